@@ -1,0 +1,50 @@
+#include "helpViewer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+
+HelpViewer::HelpViewer(QString helpFile) : helpFile_(std::move(helpFile)) {}
+
+HelpViewer::~HelpViewer() { delete window_; }
+
+QString HelpViewer::FixedHelpFile(const QString& programDir) {
+    const QString buildDir = QStringLiteral(ZELVAR_BUILD_DIR);
+    if (QFileInfo(programDir).canonicalFilePath() == QFileInfo(buildDir).canonicalFilePath()) {
+        return QStringLiteral(ZELVAR_HELP_SOURCE);
+    }
+    return QStringLiteral(ZELVAR_HELP_INSTALLED);
+}
+
+void HelpViewer::HelpCommand(int command, int data) {
+    Q_UNUSED(data);
+    if (command == HelpQuit) {
+        if (window_ != nullptr) {
+            window_->close();
+        }
+        return;
+    }
+    if (command != HelpContents) {
+        return;
+    }
+    if (window_ == nullptr) {
+        window_ = new QTextBrowser;
+        window_->setAttribute(Qt::WA_QuitOnClose, false);
+        window_->setWindowTitle(QStringLiteral("ZELVAR help"));
+        window_->setOpenExternalLinks(false);
+        window_->resize(640, 560);
+    }
+    if (QFileInfo::exists(helpFile_)) {
+        QUrl url = QUrl::fromLocalFile(helpFile_);
+        url.setFragment(QStringLiteral("contents"));
+        window_->setSource(url);
+    } else {
+        window_->setHtml(QStringLiteral("<h2>Help file not found</h2><p>The manual is not at "
+                                        "<code>%1</code>.</p>")
+                             .arg(helpFile_.toHtmlEscaped()));
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}

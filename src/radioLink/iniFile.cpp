@@ -1,0 +1,234 @@
+#include "iniFile.h"
+
+#include "appError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int MaxValueLength = 2047;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+QByteArray Trimmed(QByteArray text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+// The line as the reader sees it: without a byte-order mark on the first line.
+QByteArray Visible(const QByteArray& text, std::size_t index) {
+    if (index == 0 && text.startsWith("\xEF\xBB\xBF")) {
+        return text.mid(3);
+    }
+    return text;
+}
+
+std::optional<QString> SectionName(const QByteArray& line) {
+    const QByteArray trimmed = Trimmed(line);
+    if (!trimmed.startsWith('[')) {
+        return std::nullopt;
+    }
+    const qsizetype close = trimmed.indexOf(']');
+    if (close < 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(Trimmed(trimmed.mid(1, close - 1)));
+}
+
+struct KeyLine {
+    QString key;
+    qsizetype equals; // position of "=" in the line
+};
+
+std::optional<KeyLine> KeyOf(const QByteArray& line) {
+    const QByteArray trimmed = Trimmed(line);
+    if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#') ||
+        trimmed.startsWith('[')) {
+        return std::nullopt;
+    }
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0) {
+        return std::nullopt;
+    }
+    const QByteArray key = Trimmed(line.left(equals));
+    if (key.isEmpty()) {
+        return std::nullopt;
+    }
+    return KeyLine{QString::fromUtf8(key), equals};
+}
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QByteArray ValueBytes(const QString& value) {
+    QByteArray bytes = value.toUtf8();
+    // A value is one line: a line break inside it would split the file.
+    bytes.replace('\r', ' ');
+    bytes.replace('\n', ' ');
+    return bytes;
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {
+    QFile file(path_);
+    if (!file.exists()) {
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable_ = true;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        unreadable_ = true;
+        return;
+    }
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        if (newline < 0) {
+            lines_.push_back({bytes.mid(start), {}});
+            break;
+        }
+        qsizetype textEnd = newline;
+        if (textEnd > start && bytes[textEnd - 1] == '\r') {
+            --textEnd;
+        }
+        lines_.push_back({bytes.mid(start, textEnd - start), bytes.mid(textEnd, newline + 1 - textEnd)});
+        start = newline + 1;
+    }
+}
+
+std::optional<IniFile::SectionBlock> IniFile::findSection(const QString& section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::optional<QString> name = SectionName(Visible(lines_[i].text, i));
+        if (name && SameName(*name, section)) {
+            std::size_t end = i + 1;
+            while (end < lines_.size() && !SectionName(Visible(lines_[end].text, end))) {
+                ++end;
+            }
+            return SectionBlock{i, end};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> IniFile::findKey(const SectionBlock& block, const QString& key) const {
+    for (std::size_t i = block.header + 1; i < block.end; ++i) {
+        const std::optional<KeyLine> line = KeyOf(lines_[i].text);
+        if (line && SameName(line->key, key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> IniFile::ReadString(const QString& section, const QString& key) const {
+    const std::optional<SectionBlock> block = findSection(section);
+    if (!block) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> index = findKey(*block, key);
+    if (!index) {
+        return std::nullopt;
+    }
+    const QByteArray& text = lines_[*index].text;
+    qsizetype begin = KeyOf(text)->equals + 1;
+    while (begin < text.size() && IsBlank(text[begin])) {
+        ++begin;
+    }
+    QByteArray value = text.mid(begin);
+    const qsizetype nul = value.indexOf('\0');
+    if (nul >= 0) {
+        value.truncate(nul);
+    }
+    QString decoded = QString::fromUtf8(value);
+    if (decoded.size() > MaxValueLength) {
+        decoded.truncate(MaxValueLength);
+        if (decoded.back().isHighSurrogate()) {
+            decoded.chop(1);
+        }
+    }
+    return decoded;
+}
+
+QByteArray IniFile::newLineEnding() const {
+    for (const Line& line : lines_) {
+        if (!line.ending.isEmpty()) {
+            return line.ending;
+        }
+    }
+    return QByteArrayLiteral("\n");
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    if (unreadable_) {
+        throw AppError(QStringLiteral("Unable to write to %1").arg(path_));
+    }
+    const QByteArray ending = newLineEnding();
+    const QByteArray entry = key.toUtf8() + '=' + ValueBytes(value);
+    const std::optional<SectionBlock> block = findSection(section);
+    if (!block) {
+        if (!lines_.empty() && lines_.back().ending.isEmpty()) {
+            lines_.back().ending = ending;
+        }
+        if (!lines_.empty() && !Trimmed(lines_.back().text).isEmpty()) {
+            lines_.push_back({{}, ending});
+        }
+        lines_.push_back({'[' + section.toUtf8() + ']', ending});
+        lines_.push_back({entry, ending});
+    } else if (const std::optional<std::size_t> index = findKey(*block, key)) {
+        Line& line = lines_[*index];
+        line.text = line.text.left(KeyOf(line.text)->equals + 1) + ValueBytes(value);
+    } else {
+        std::size_t last = block->end;
+        while (last > block->header + 1 && Trimmed(lines_[last - 1].text).isEmpty()) {
+            --last;
+        }
+        if (lines_[last - 1].ending.isEmpty()) {
+            lines_[last - 1].ending = ending;
+        }
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last), Line{entry, ending});
+    }
+    commit();
+}
+
+QByteArray IniFile::contents() const {
+    QByteArray bytes;
+    for (const Line& line : lines_) {
+        bytes += line.text;
+        bytes += line.ending;
+    }
+    return bytes;
+}
+
+void IniFile::commit() {
+    const QFileInfo info(path_);
+    const QByteArray bytes = contents();
+    QSaveFile file(path_);
+    const bool written = QDir().mkpath(info.absolutePath()) && file.open(QIODevice::WriteOnly) &&
+                         file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        throw AppError(QStringLiteral("Unable to write to %1").arg(path_));
+    }
+}
+
+QString SettingsFilePath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) {
+        base = QDir::homePath() + QStringLiteral("/.config");
+    }
+    return base + QStringLiteral("/zelvar/VESKORA.ini");
+}

@@ -1,0 +1,71 @@
+#include "radioLink.h"
+
+#include "wiring.h"
+
+namespace {
+constexpr int32_t BandLow = 26000;        // kHz, both ends accepted
+constexpr int32_t BandHigh = 28000;
+constexpr int32_t ReceiveOffset = 10700; // the 10.7 MHz intermediate frequency
+constexpr int NBits = 12;
+constexpr int ABits = 7;
+constexpr int IdleBytes = 5;
+
+constexpr uint8_t Idle = Wiring::Frame;
+} // namespace
+
+RadioLink::RadioLink(StationState& station, PortBackend& port) : station_(station), port_(port) {}
+
+void RadioLink::PortWrite(uint8_t value) { port_.writeData(value); }
+
+uint8_t RadioLink::PortBusy() { return port_.readStatus() > 0x7F ? 1 : 0; }
+
+void RadioLink::SetTransmit(uint8_t flag) { latch(flag == 1 ? Wiring::TransmitKey : 0x00); }
+
+void RadioLink::latch(uint8_t value) {
+    station_.PortLatch = value;
+    PortWrite(station_.PortLatch);
+}
+
+void RadioLink::LoadSynth(int32_t freq) {
+    if (hooks_ != nullptr) {
+        hooks_->setPollTimerEnabled(false);
+    }
+    if (freq < BandLow || freq > BandHigh) {
+        if (hooks_ != nullptr) {
+            hooks_->showDisplay(QStringLiteral("-ERROR- "));
+        }
+    } else {
+        if (hooks_ != nullptr) {
+            hooks_->showDisplay(station_.CurName);
+        }
+        const int32_t f = station_.TxOn ? freq : freq - ReceiveOffset;
+        // One bit: data set with the clock low (twice), clock high (twice),
+        // clock low again. The data line is inverted.
+        auto clockBit = [this](bool one) {
+            const uint8_t data = one ? 0x00 : Wiring::DataInverted;
+            latch(data);
+            latch(data);
+            latch(data | Wiring::Clock);
+            latch(data | Wiring::Clock);
+            latch(data);
+        };
+        auto clockField = [&clockBit](int32_t field, int bits) {
+            for (int i = 0; i < bits; ++i) {
+                clockBit((field & 1) != 0);
+                field /= 2;
+            }
+        };
+        for (int i = 0; i < IdleBytes; ++i) {
+            latch(Idle);
+        }
+        clockField(f / 50, NBits);
+        clockField((f % 50) / 5, ABits);
+        clockBit(true);
+        for (int i = 0; i < IdleBytes; ++i) {
+            latch(Idle);
+        }
+    }
+    if (hooks_ != nullptr) {
+        hooks_->setPollTimerEnabled(true);
+    }
+}
