@@ -1,0 +1,182 @@
+#include "trackBar.h"
+
+#include "main/errorHandler.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <qdrawutil.h>
+
+#include <algorithm>
+
+namespace {
+constexpr int ThumbWidth = 11;
+constexpr int ThumbHeight = 12;
+constexpr int TrackTop = 4;
+constexpr int TrackHeight = 4;
+constexpr int TickLength = 3;
+constexpr int MaxTicks = 200; // beyond that the ticks merge into a bar
+} // namespace
+
+TrackBar::TrackBar(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_KeyCompression, false);
+}
+
+void TrackBar::setMinimum(int value) {
+    model_.setMinimum(value);
+    update();
+}
+
+void TrackBar::setMaximum(int value) {
+    model_.setMaximum(value);
+    update();
+}
+
+void TrackBar::setPosition(int value) {
+    model_.setPosition(value);
+    update();
+}
+
+void TrackBar::setTickInterval(int value) {
+    tickInterval_ = value;
+    update();
+}
+
+void TrackBar::setTicksBelow(bool below) {
+    ticksBelow_ = below;
+    update();
+}
+
+int TrackBar::trackLength() const {
+    return std::max(1, width() - ThumbWidth);
+}
+
+int TrackBar::thumbLeft(int position) const {
+    const int span = model_.maximum() - model_.minimum();
+    if (span <= 0) {
+        return 0;
+    }
+    const long long offset = static_cast<long long>(position - model_.minimum()) * trackLength();
+    return static_cast<int>((offset + span / 2) / span);
+}
+
+int TrackBar::positionForThumbLeft(int left) const {
+    const int span = model_.maximum() - model_.minimum();
+    left = std::clamp(left, 0, trackLength());
+    const long long scaled = static_cast<long long>(left) * span;
+    return model_.minimum() + static_cast<int>((scaled + trackLength() / 2) / trackLength());
+}
+
+QRect TrackBar::thumbRect() const {
+    return {thumbLeft(model_.position()), TrackTop - ThumbHeight / 2 + TrackHeight / 2 + 2,
+            ThumbWidth, ThumbHeight};
+}
+
+// Operator moves come straight from Qt: their handlers run guarded, and the
+// thumb is repainted afterwards whatever they did.
+void TrackBar::guardedUpdate(const std::function<void()>& move) {
+    Guarded(move);
+    update();
+}
+
+void TrackBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    const int half = ThumbWidth / 2;
+    const QRect track(half, TrackTop, width() - ThumbWidth, TrackHeight);
+    qDrawShadePanel(&painter, track, pal, true, 1);
+
+    const int span = model_.maximum() - model_.minimum();
+    painter.setPen(pal.color(QPalette::WindowText));
+    const QRect thumb = thumbRect();
+    const int tickTop = ticksBelow_ ? thumb.bottom() + 1 : 0;
+    auto tickAt = [&](int position, int length) {
+        const int x = half + thumbLeft(position);
+        painter.drawLine(x, tickTop, x, tickTop + length - 1);
+    };
+    if (span > 0 && tickInterval_ > 0) {
+        const int step = std::max(tickInterval_, span / MaxTicks);
+        for (int p = model_.minimum() + step; p < model_.maximum(); p += step) {
+            tickAt(p, TickLength - 1);
+        }
+    }
+    tickAt(model_.minimum(), TickLength);
+    tickAt(model_.maximum(), TickLength);
+
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = thumb;
+    option.state |= gesture_ == Gesture::Drag ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, this);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(0, 0, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void TrackBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || gesture_ != Gesture::None) {
+        event->accept();
+        return;
+    }
+    const QRect thumb = thumbRect();
+    const int x = event->position().toPoint().x();
+    if (x >= thumb.left() && x <= thumb.right()) {
+        gesture_ = Gesture::Drag;
+        grabOffset_ = x - thumb.left();
+        update();
+        return;
+    }
+    gesture_ = Gesture::Page;
+    guardedUpdate([&] { model_.stepPages(x < thumb.left() ? -1 : 1); });
+}
+
+void TrackBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void TrackBar::mouseMoveEvent(QMouseEvent* event) {
+    if (gesture_ != Gesture::Drag) {
+        return;
+    }
+    const int left = event->position().toPoint().x() - grabOffset_;
+    guardedUpdate([&] { model_.dragTo(positionForThumbLeft(left)); });
+}
+
+void TrackBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || gesture_ == Gesture::None) {
+        return;
+    }
+    const Gesture ended = gesture_;
+    gesture_ = Gesture::None;
+    guardedUpdate([&] {
+        if (ended == Gesture::Drag) {
+            model_.endDrag();
+        } else {
+            model_.endGesture();
+        }
+    });
+}
+
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+    if (!TrackBarModel::isNavigationKey(event->key())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    guardedUpdate([&] { model_.keyPressed(event->key()); });
+}
+
+void TrackBar::keyReleaseEvent(QKeyEvent* event) {
+    // A held key's auto-repeat arrives as release and press pairs: only the
+    // real release ends the gesture.
+    if (event->isAutoRepeat() || !TrackBarModel::isNavigationKey(event->key())) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    guardedUpdate([&] { model_.keyReleased(event->key()); });
+}
