@@ -7,7 +7,9 @@
 
 HelpViewer::HelpViewer(QString helpFile) : helpFile_(std::move(helpFile)) {}
 
-HelpViewer::~HelpViewer() { delete window_; }
+HelpViewer::~HelpViewer() {
+    delete window_;
+}
 
 QString HelpViewer::FixedHelpFile(const QString& programDir) {
     const QString buildDir = QStringLiteral(ZELVAR_BUILD_DIR);

@@ -10,10 +10,13 @@
 namespace {
 
 constexpr int MaxValueLength = 2047;
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-QByteArray Trimmed(QByteArray text) {
+QByteArrayView Trimmed(QByteArrayView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && IsBlank(text[begin])) {
@@ -22,19 +25,19 @@ QByteArray Trimmed(QByteArray text) {
     while (end > begin && IsBlank(text[end - 1])) {
         --end;
     }
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
 }
 
 // The line as the reader sees it: without a byte-order mark on the first line.
-QByteArray Visible(const QByteArray& text, std::size_t index) {
-    if (index == 0 && text.startsWith("\xEF\xBB\xBF")) {
-        return text.mid(3);
+QByteArrayView Visible(QByteArrayView text) {
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        return text.sliced(3);
     }
     return text;
 }
 
-std::optional<QString> SectionName(const QByteArray& line) {
-    const QByteArray trimmed = Trimmed(line);
+std::optional<QString> SectionName(QByteArrayView line) {
+    const QByteArrayView trimmed = Trimmed(line);
     if (!trimmed.startsWith('[')) {
         return std::nullopt;
     }
@@ -42,7 +45,7 @@ std::optional<QString> SectionName(const QByteArray& line) {
     if (close < 0) {
         return std::nullopt;
     }
-    return QString::fromUtf8(Trimmed(trimmed.mid(1, close - 1)));
+    return QString::fromUtf8(Trimmed(trimmed.sliced(1, close - 1)));
 }
 
 struct KeyLine {
@@ -50,8 +53,8 @@ struct KeyLine {
     qsizetype equals; // position of "=" in the line
 };
 
-std::optional<KeyLine> KeyOf(const QByteArray& line) {
-    const QByteArray trimmed = Trimmed(line);
+std::optional<KeyLine> KeyOf(QByteArrayView line) {
+    const QByteArrayView trimmed = Trimmed(line);
     if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#') ||
         trimmed.startsWith('[')) {
         return std::nullopt;
@@ -60,7 +63,7 @@ std::optional<KeyLine> KeyOf(const QByteArray& line) {
     if (equals < 0) {
         return std::nullopt;
     }
-    const QByteArray key = Trimmed(line.left(equals));
+    const QByteArrayView key = Trimmed(line.first(equals));
     if (key.isEmpty()) {
         return std::nullopt;
     }
@@ -82,11 +85,14 @@ QByteArray ValueBytes(const QString& value) {
 } // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {
-    QFile file(path_);
-    if (!file.exists()) {
+    const QFileInfo info(path_);
+    if (!info.exists() && !info.isSymLink()) {
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file of sane size is read; anything else (a folder, a
+    // device, a dangling link) is never read nor replaced.
+    QFile file(path_);
+    if (!info.isFile() || info.size() > MaxFileSize || !file.open(QIODevice::ReadOnly)) {
         unreadable_ = true;
         return;
     }
@@ -99,24 +105,40 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
         if (newline < 0) {
-            lines_.push_back({bytes.mid(start), {}});
+            lines_.push_back(parsed(bytes.mid(start), {}, lines_.empty()));
             break;
         }
         qsizetype textEnd = newline;
         if (textEnd > start && bytes[textEnd - 1] == '\r') {
             --textEnd;
         }
-        lines_.push_back({bytes.mid(start, textEnd - start), bytes.mid(textEnd, newline + 1 - textEnd)});
+        lines_.push_back(parsed(bytes.mid(start, textEnd - start),
+                                bytes.mid(textEnd, newline + 1 - textEnd), lines_.empty()));
         start = newline + 1;
     }
 }
 
+IniFile::Line IniFile::parsed(QByteArray text, QByteArray ending, bool first) {
+    Line line;
+    line.text = std::move(text);
+    line.ending = std::move(ending);
+    const QByteArrayView visible = first ? Visible(line.text) : QByteArrayView(line.text);
+    if (const std::optional<QString> section = SectionName(visible)) {
+        line.kind = Line::Kind::Section;
+        line.name = *section;
+    } else if (const std::optional<KeyLine> key = KeyOf(line.text)) {
+        line.kind = Line::Kind::Key;
+        line.name = key->key;
+        line.equals = key->equals;
+    }
+    return line;
+}
+
 std::optional<IniFile::SectionBlock> IniFile::findSection(const QString& section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const std::optional<QString> name = SectionName(Visible(lines_[i].text, i));
-        if (name && SameName(*name, section)) {
+        if (lines_[i].kind == Line::Kind::Section && SameName(lines_[i].name, section)) {
             std::size_t end = i + 1;
-            while (end < lines_.size() && !SectionName(Visible(lines_[end].text, end))) {
+            while (end < lines_.size() && lines_[end].kind != Line::Kind::Section) {
                 ++end;
             }
             return SectionBlock{i, end};
@@ -127,8 +149,7 @@ std::optional<IniFile::SectionBlock> IniFile::findSection(const QString& section
 
 std::optional<std::size_t> IniFile::findKey(const SectionBlock& block, const QString& key) const {
     for (std::size_t i = block.header + 1; i < block.end; ++i) {
-        const std::optional<KeyLine> line = KeyOf(lines_[i].text);
-        if (line && SameName(line->key, key)) {
+        if (lines_[i].kind == Line::Kind::Key && SameName(lines_[i].name, key)) {
             return i;
         }
     }
@@ -145,7 +166,7 @@ std::optional<QString> IniFile::ReadString(const QString& section, const QString
         return std::nullopt;
     }
     const QByteArray& text = lines_[*index].text;
-    qsizetype begin = KeyOf(text)->equals + 1;
+    qsizetype begin = lines_[*index].equals + 1;
     while (begin < text.size() && IsBlank(text[begin])) {
         ++begin;
     }
@@ -185,13 +206,13 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
             lines_.back().ending = ending;
         }
         if (!lines_.empty() && !Trimmed(lines_.back().text).isEmpty()) {
-            lines_.push_back({{}, ending});
+            lines_.push_back(parsed({}, ending, false));
         }
-        lines_.push_back({'[' + section.toUtf8() + ']', ending});
-        lines_.push_back({entry, ending});
+        lines_.push_back(parsed('[' + section.toUtf8() + ']', ending, lines_.empty()));
+        lines_.push_back(parsed(entry, ending, false));
     } else if (const std::optional<std::size_t> index = findKey(*block, key)) {
         Line& line = lines_[*index];
-        line.text = line.text.left(KeyOf(line.text)->equals + 1) + ValueBytes(value);
+        line.text = line.text.left(line.equals + 1) + ValueBytes(value);
     } else {
         std::size_t last = block->end;
         while (last > block->header + 1 && Trimmed(lines_[last - 1].text).isEmpty()) {
@@ -200,7 +221,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         if (lines_[last - 1].ending.isEmpty()) {
             lines_[last - 1].ending = ending;
         }
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last), Line{entry, ending});
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last),
+                      parsed(entry, ending, false));
     }
     commit();
 }

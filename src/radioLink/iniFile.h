@@ -37,12 +37,17 @@ public:
 
 private:
     struct Line {
+        enum class Kind { Other, Section, Key };
         QByteArray text;   // without its line ending
         QByteArray ending; // "\n", "\r\n" or nothing (the last line)
+        Kind kind = Kind::Other;
+        QString name;          // the section's or the key's name
+        qsizetype equals = -1; // where the key's "=" stands
     };
+    static Line parsed(QByteArray text, QByteArray ending, bool first);
     struct SectionBlock {
-        std::size_t header;  // index of the "[...]" line
-        std::size_t end;     // one past its last line
+        std::size_t header; // index of the "[...]" line
+        std::size_t end;    // one past its last line
     };
 
     std::optional<SectionBlock> findSection(const QString& section) const;

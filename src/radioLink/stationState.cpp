@@ -1,7 +1,7 @@
 #include "stationState.h"
 
-#include "integerText.h"
 #include "iniFile.h"
+#include "integerText.h"
 
 namespace {
 
@@ -19,9 +19,15 @@ const QString Start = QStringLiteral("START");
 const QString Memo = QStringLiteral("MEMO");
 const QString Freq = QStringLiteral("FREQ");
 
-QString NameKey(int channel) { return QStringLiteral("M%1").arg(channel); }
-QString RxKey(int channel) { return QStringLiteral("R%1").arg(channel); }
-QString TxKey(int channel) { return QStringLiteral("R%1").arg(channel + ChannelCount); }
+QString NameKey(int channel) {
+    return QStringLiteral("M%1").arg(channel);
+}
+QString RxKey(int channel) {
+    return QStringLiteral("R%1").arg(channel);
+}
+QString TxKey(int channel) {
+    return QStringLiteral("R%1").arg(channel + ChannelCount);
+}
 
 int32_t ReadInteger(const IniFile& file, const QString& section, const QString& key,
                     int32_t fallback) {

@@ -1,0 +1,155 @@
+// The error box and the help window that every window of the program uses.
+#include "main/errorHandler.h"
+#include "main/helpViewer.h"
+#include "radioLink/appError.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers the next error box with OK and remembers what it showed.
+struct BoxReader {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool applicationModal = false;
+    int ticksWhileShown = 0;
+
+    void arm() {
+        QTimer::singleShot(0, [this] { read(); });
+    }
+
+    void read() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(10, [this] { read(); });
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        applicationModal = box->windowModality() == Qt::ApplicationModal;
+        QTimer::singleShot(250, box, [box] { box->button(QMessageBox::Ok)->click(); });
+    }
+};
+
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+
+private slots:
+    void applicationTitle_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("installed") << QStringLiteral("/usr/bin/zelvar") << QStringLiteral("zelvar");
+        QTest::newRow("capital kept") << QStringLiteral("/opt/Zelvar") << QStringLiteral("Zelvar");
+        QTest::newRow("upper case with extension")
+            << QStringLiteral("C:/RADIO/ZELVAR.EXE") << QStringLiteral("Zelvar");
+        QTest::newRow("first letter kept") << QStringLiteral("zELVAR") << QStringLiteral("zelvar");
+        QTest::newRow("two dots") << QStringLiteral("/opt/MY.RADIO.bin")
+                                  << QStringLiteral("My.radio");
+    }
+
+    void applicationTitle() {
+        QFETCH(QString, program);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitle(program), title);
+    }
+
+    void fullStopRule_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << QStringLiteral("Unable to write to /x/VESKORA.ini")
+                                << QStringLiteral("Unable to write to /x/VESKORA.ini.");
+        QTest::newRow("quote") << QStringLiteral("'2    ' is not a valid integer value")
+                               << QStringLiteral("'2    ' is not a valid integer value.");
+        QTest::newRow("full stop") << QStringLiteral("Done.") << QStringLiteral("Done.");
+        QTest::newRow("slash sorts above") << QStringLiteral("a/") << QStringLiteral("a/.");
+        QTest::newRow("comma sorts below") << QStringLiteral("a,") << QStringLiteral("a,");
+        QTest::newRow("closing parenthesis") << QStringLiteral("(x)") << QStringLiteral("(x)");
+        QTest::newRow("exclamation") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
+        QTest::newRow("digit") << QStringLiteral("code 7") << QStringLiteral("code 7.");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void fullStopRule() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    void anErrorEndsTheHandlerAndShowsTheStopBox() {
+        BoxReader reader;
+        reader.arm();
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&reader] { ++reader.ticksWhileShown; });
+        ticker.start(20);
+        bool carriedOn = false;
+        Guarded([&carriedOn] {
+            throw AppError(QStringLiteral("Unable to write to /nowhere/VESKORA.ini"));
+            carriedOn = true;
+        });
+        QVERIFY(!carriedOn);
+        QCOMPARE(reader.title, ApplicationTitle(QCoreApplication::applicationFilePath()));
+        QCOMPARE(reader.title, QStringLiteral("tst_application"));
+        QCOMPARE(reader.text, QStringLiteral("Unable to write to /nowhere/VESKORA.ini."));
+        QCOMPARE(reader.icon, QMessageBox::Critical);
+        QVERIFY(reader.applicationModal);
+        QVERIFY2(reader.ticksWhileShown > 0, "timers keep running while the box is up");
+    }
+
+    void anyExceptionIsCaught() {
+        BoxReader reader;
+        reader.arm();
+        Guarded([] { throw std::runtime_error("bad thing"); });
+        QCOMPARE(reader.text, QStringLiteral("bad thing."));
+    }
+
+    void helpOpensTheManualAtItsContents() {
+        QTemporaryDir folder;
+        const QString manual = folder.filePath(QStringLiteral("manual.html"));
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><h1 id=\"contents\">Contents</h1><p>Tuning</p></body></html>");
+        file.close();
+
+        HelpViewer help(manual);
+        QVERIFY(help.window() == nullptr);
+        help.HelpCommand(HelpViewer::HelpContents, 0);
+        QVERIFY(help.window() != nullptr);
+        QVERIFY(help.window()->isVisible());
+        QCOMPARE(help.window()->source().toLocalFile(), manual);
+        QCOMPARE(help.window()->source().fragment(), QStringLiteral("contents"));
+        QVERIFY(help.window()->toPlainText().contains(QStringLiteral("Tuning")));
+        QVERIFY(!help.window()->testAttribute(Qt::WA_QuitOnClose));
+
+        help.HelpCommand(HelpViewer::HelpQuit, 0);
+        QVERIFY(!help.window()->isVisible());
+    }
+
+    void aMissingManualIsReportedInTheHelpWindow() {
+        HelpViewer help(QStringLiteral("/nonexistent/zelvar/manual.html"));
+        help.HelpCommand(HelpViewer::HelpContents, 0);
+        QVERIFY(help.window()->isVisible());
+        QVERIFY(help.window()->toPlainText().contains(QStringLiteral("Help file not found")));
+        QVERIFY(help.window()->toPlainText().contains(
+            QStringLiteral("/nonexistent/zelvar/manual.html")));
+    }
+
+    void theManualsPlaceFollowsWhereTheProgramRuns() {
+        QCOMPARE(HelpViewer::FixedHelpFile(QStringLiteral(ZELVAR_BUILD_DIR)),
+                 QStringLiteral(ZELVAR_HELP_SOURCE));
+        QCOMPARE(HelpViewer::FixedHelpFile(QStringLiteral("/usr/bin")),
+                 QStringLiteral(ZELVAR_HELP_INSTALLED));
+        QVERIFY(QFile::exists(QStringLiteral(ZELVAR_HELP_SOURCE)));
+    }
+};
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"

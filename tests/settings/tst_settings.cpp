@@ -1,0 +1,331 @@
+// The station state's settings file: defaults, value forms, what a save
+// keeps, and what a refused write does.
+#include "radioLink/appError.h"
+#include "radioLink/iniFile.h"
+#include "radioLink/integerText.h"
+#include "radioLink/stationState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool SameState(const StationState& a, const StationState& b) {
+    if (a.FreqMin != b.FreqMin || a.FreqMax != b.FreqMax || a.FreqTime != b.FreqTime) {
+        return false;
+    }
+    for (int k = 1; k <= ChannelCount; ++k) {
+        if (a.MemoName[k] != b.MemoName[k] || a.RxFreq[k] != b.RxFreq[k] ||
+            a.TxFreq[k] != b.TxFreq[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+    QString path_;
+
+    StationState loaded(const QByteArray& file) {
+        WriteAll(path_, file);
+        StationState state;
+        state.LoadSettings();
+        return state;
+    }
+
+private slots:
+    void init() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        path_ = config_.path() + QStringLiteral("/zelvar/VESKORA.ini");
+        QDir(config_.path()).removeRecursively();
+        QDir().mkpath(config_.path());
+    }
+
+    void settingsLiveInTheConfigFolder() {
+        QCOMPARE(SettingsFilePath(), path_);
+        qputenv("XDG_CONFIG_HOME", "");
+        QCOMPARE(SettingsFilePath(),
+                 QDir::homePath() + QStringLiteral("/.config/zelvar/VESKORA.ini"));
+    }
+
+    void noFileGivesTheDefaultsAndASaveWritesAll27Keys() {
+        StationState state;
+        state.FreqMin = 1;
+        state.MemoName[4] = QStringLiteral("changed");
+        state.LoadSettings();
+        QVERIFY(SameState(state, StationState()));
+        QCOMPARE(state.MemoName[1], QStringLiteral("ch 1 cr"));
+        QCOMPARE(state.RxFreq[8], 27220);
+        QCOMPARE(state.TxFreq[2], 27065);
+        QVERIFY(!QFile::exists(path_));
+
+        state.SaveSettings(27200);
+        QCOMPARE(ReadAll(path_), ReadAll(QStringLiteral(ZELVAR_FIXTURES "/defaults.ini")));
+    }
+
+    void integerValues_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("freqMin"); // FREQMIN, default 27000
+        QTest::addColumn<int>("r3");      // R3, default 27150
+
+        QTest::newRow("plain") << QByteArray("26500") << 26500 << 26500;
+        QTest::newRow("plus sign") << QByteArray("+27200") << 27200 << 27200;
+        QTest::newRow("minus zero") << QByteArray("-0") << 0 << 0;
+        QTest::newRow("negative") << QByteArray("-5") << -5 << -5;
+        QTest::newRow("leading blanks") << QByteArray("   27200") << 27200 << 27200;
+        QTest::newRow("leading zeros") << QByteArray("027200") << 27200 << 27200;
+        QTest::newRow("trailing blank") << QByteArray("27200 ") << 27000 << 27150;
+        QTest::newRow("dollar hex") << QByteArray("$6A1E") << 27166 << 27166;
+        QTest::newRow("0x hex") << QByteArray("0x7FFFFFFF") << 2147483647 << 2147483647;
+        QTest::newRow("x hex") << QByteArray("x6a1e") << 27166 << 27166;
+        QTest::newRow("X hex") << QByteArray("X6A1E") << 27166 << 27166;
+        QTest::newRow("0X hex") << QByteArray("0X6A1E") << 27166 << 27166;
+        QTest::newRow("eight hex digits wrap") << QByteArray("$FFFFFFFF") << -1 << -1;
+        QTest::newRow("nine hex digits") << QByteArray("$0FFFFFFFF") << 27000 << 27150;
+        QTest::newRow("prefix alone") << QByteArray("$") << 27000 << 27150;
+        QTest::newRow("sign before hex") << QByteArray("-$10") << 27000 << 27150;
+        QTest::newRow("largest") << QByteArray("2147483647") << 2147483647 << 2147483647;
+        QTest::newRow("smallest") << QByteArray("-2147483648") << int(-2147483648LL)
+                                  << int(-2147483648LL);
+        QTest::newRow("overflow") << QByteArray("2147483648") << 27000 << 27150;
+        QTest::newRow("negative overflow") << QByteArray("-2147483649") << 27000 << 27150;
+        QTest::newRow("exponent") << QByteArray("1e4") << 27000 << 27150;
+        QTest::newRow("letters") << QByteArray("abc") << 27000 << 27150;
+        QTest::newRow("empty") << QByteArray("") << 27000 << 27150;
+        QTest::newRow("sign alone") << QByteArray("-") << 27000 << 27150;
+        QTest::newRow("decimal point") << QByteArray("27200.0") << 27000 << 27150;
+        QTest::newRow("tab before") << QByteArray("\t27200") << 27200 << 27200;
+        QTest::newRow("nul inside") << QByteArray("272\0"
+                                                  "00",
+                                                  6)
+                                    << 272 << 272;
+        QTest::newRow("not utf-8") << QByteArray("27\xff"
+                                                 "200")
+                                   << 27000 << 27150;
+    }
+
+    void integerValues() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, freqMin);
+        QFETCH(int, r3);
+        const StationState state =
+            loaded("[START]\nFREQMIN=" + value + "\n[FREQ]\nR3=" + value + "\n");
+        QCOMPARE(state.FreqMin, freqMin);
+        QCOMPARE(state.RxFreq[3], r3);
+        QCOMPARE(state.FreqMax, 27450);
+        QCOMPARE(state.RxFreq[2], 27065);
+    }
+
+    void integerTextAlone_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("field text") << QStringLiteral("27200") << true << 27200;
+        QTest::newRow("blank digits") << QStringLiteral("200  ") << false << 0;
+        QTest::newRow("spaces only") << QStringLiteral("     ") << false << 0;
+        QTest::newRow("leading spaces") << QStringLiteral("  42") << true << 42;
+        QTest::newRow("tab is no blank") << QStringLiteral("\t42") << false << 0;
+        QTest::newRow("arabic digits") << QString::fromUtf8("\xd9\xa1\xd9\xa2") << false << 0;
+    }
+
+    void integerTextAlone() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        const std::optional<int32_t> parsed = ParseInteger(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*parsed, value);
+        }
+    }
+
+    void nameValues_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("m1");
+
+        QTest::newRow("missing key") << QByteArray("[MEMO]\nM2=x\n") << QStringLiteral("ch 1 cr");
+        QTest::newRow("missing section")
+            << QByteArray("[START]\nM1=x\n") << QStringLiteral("ch 1 cr");
+        QTest::newRow("empty value") << QByteArray("[MEMO]\nM1=\n") << QString();
+        QTest::newRow("blanks only") << QByteArray("[MEMO]\nM1=   \n") << QString();
+        QTest::newRow("long name whole")
+            << QByteArray("[MEMO]\nM1=home base 27\n") << QStringLiteral("home base 27");
+        QTest::newRow("trailing blanks kept")
+            << QByteArray("[MEMO]\nM1=abc    \n") << QStringLiteral("abc    ");
+        QTest::newRow("blanks around key and after =")
+            << QByteArray("[MEMO]\n  m1 \t=  a b \n") << QStringLiteral("a b ");
+        QTest::newRow("case of section and key")
+            << QByteArray("[memo]\nm1=low\n") << QStringLiteral("low");
+        QTest::newRow("first duplicate key wins")
+            << QByteArray("[MEMO]\nM1=one\nM1=two\n") << QStringLiteral("one");
+        QTest::newRow("first duplicate section wins")
+            << QByteArray("[MEMO]\nM2=x\n[MEMO]\nM1=late\n") << QStringLiteral("ch 1 cr");
+        QTest::newRow("utf-8") << QByteArray(
+                                      "[MEMO]\nM1=\xd0\x9a\xd0\xb0\xd0\xbd\xd0\xb0\xd0\xbb\n")
+                               << QString::fromUtf8("\xd0\x9a\xd0\xb0\xd0\xbd\xd0\xb0\xd0\xbb");
+        QTest::newRow("invalid utf-8") << QByteArray("[MEMO]\nM1=a\xff"
+                                                     "b\n")
+                                       << QString::fromUtf8("a\xff"
+                                                            "b");
+        QTest::newRow("nul ends the value")
+            << QByteArray("[MEMO]\nM1=ab\0cd\n", 15) << QStringLiteral("ab");
+        QTest::newRow("crlf") << QByteArray("[MEMO]\r\nM1=dos\r\n") << QStringLiteral("dos");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[MEMO]\nM1=bom\n") << QStringLiteral("bom");
+        QTest::newRow("header without ]")
+            << QByteArray("[MEMO\nM1=lost\n") << QStringLiteral("ch 1 cr");
+        QTest::newRow("key without =")
+            << QByteArray("[MEMO]\nM1\nM1=after\n") << QStringLiteral("after");
+        QTest::newRow("comment is no key")
+            << QByteArray("[MEMO]\n;M1=no\nM1=yes\n") << QStringLiteral("yes");
+        QTest::newRow("no final line end") << QByteArray("[MEMO]\nM1=end") << QStringLiteral("end");
+        QTest::newRow("value with =") << QByteArray("[MEMO]\nM1=a=b\n") << QStringLiteral("a=b");
+    }
+
+    void nameValues() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, m1);
+        QCOMPARE(loaded(file).MemoName[1], m1);
+    }
+
+    void stringsAreReadUpTo2047Characters() {
+        const QByteArray longName(5000, 'n');
+        QCOMPARE(loaded("[MEMO]\nM1=" + longName + "\n").MemoName[1],
+                 QString(2047, QLatin1Char('n')));
+    }
+
+    void aSaveKeepsTheOperatorsLinesAndReplacesValuesInPlace() {
+        StationState state = loaded(ReadAll(QStringLiteral(ZELVAR_FIXTURES "/operator.ini")));
+        QCOMPARE(state.FreqMin, 26500);
+        QCOMPARE(state.MemoName[1], QStringLiteral("home"));
+        QCOMPARE(state.MemoName[3], QString());
+        state.FreqMin = 27000;
+        state.SaveSettings(27300);
+        QCOMPARE(ReadAll(path_), ReadAll(QStringLiteral(ZELVAR_FIXTURES "/operator-saved.ini")));
+    }
+
+    void whatASaveWritesLoadsBack() {
+        StationState state;
+        state.FreqMin = 26005;
+        state.FreqMax = 27995;
+        state.MemoName[1] = QStringLiteral("abc    ");
+        state.MemoName[2] = QString();
+        state.MemoName[3] = QStringLiteral("line\nbreak");
+        state.RxFreq[4] = -1;
+        state.TxFreq[8] = 2147483647;
+        state.SaveSettings(-5);
+        StationState back;
+        back.LoadSettings();
+        QCOMPARE(back.FreqTime, -5);
+        QCOMPARE(back.FreqMin, 26005);
+        QCOMPARE(back.MemoName[1], QStringLiteral("abc    "));
+        QCOMPARE(back.MemoName[2], QString());
+        QCOMPARE(back.MemoName[3], QStringLiteral("line break"));
+        QCOMPARE(back.RxFreq[4], -1);
+        QCOMPARE(back.TxFreq[8], 2147483647);
+        QVERIFY(!ReadAll(path_).contains("M2=\nM2"));
+    }
+
+    void badFilesLoadAndASaveKeepsTheirLines_data() {
+        QTest::addColumn<QByteArray>("file");
+        QRandomGenerator random(1234);
+        QByteArray noise(64 * 1024, '\0');
+        for (char& c : noise) {
+            c = static_cast<char>(random.bounded(256));
+        }
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("random bytes") << noise;
+        QTest::newRow("nul bytes") << QByteArray("[START]\nFREQMIN=\0\0\0\n\0\0[MEMO]\n", 27);
+        QTest::newRow("one line of 1 MB") << QByteArray(1024 * 1024, 'x');
+        QTest::newRow("10 MB")
+            << QByteArray("[MEMO]\nM1=big\n") +
+                   QByteArray(10 * 1024 * 1024 / 16, '\0').replace('\0', "k=0123456789abc\n");
+        QTest::newRow("lone cr") << QByteArray("[START]\rFREQMIN=1\r[MEMO]\r");
+    }
+
+    void badFilesLoadAndASaveKeepsTheirLines() {
+        QFETCH(QByteArray, file);
+        StationState state = loaded(file);
+        state.SaveSettings(state.FreqTime);
+        const QByteArray saved = ReadAll(path_);
+        // Every line of the old file that is no key of ours is still there.
+        const QList<QByteArray> before = file.split('\n');
+        qsizetype from = 0;
+        for (const QByteArray& line : before) {
+            if (line.contains('=') || line.trimmed().startsWith('[')) {
+                continue;
+            }
+            const qsizetype at = saved.indexOf(line, from);
+            QVERIFY2(at >= 0, line.left(40).toHex().constData());
+            from = at;
+        }
+        StationState back;
+        back.LoadSettings();
+        QVERIFY(SameState(back, state));
+    }
+
+    void aRefusedWriteNamesTheFileAndLosesNothing_data() {
+        QTest::addColumn<QString>("blocker"); // what stands where the folder or file should be
+        QTest::newRow("a file where the folder should be") << QStringLiteral("folder-is-file");
+        QTest::newRow("a link to a device") << QStringLiteral("link-to-device");
+        QTest::newRow("a folder where the file should be") << QStringLiteral("file-is-folder");
+    }
+
+    void aRefusedWriteNamesTheFileAndLosesNothing() {
+        QFETCH(QString, blocker);
+        const QString folder = config_.path() + QStringLiteral("/zelvar");
+        if (blocker == QLatin1String("folder-is-file")) {
+            WriteAll(folder, "not a folder\n");
+        } else if (blocker == QLatin1String("link-to-device")) {
+            QDir().mkpath(folder);
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), path_));
+        } else {
+            QDir().mkpath(path_);
+        }
+        StationState state;
+        state.LoadSettings();
+        QVERIFY(SameState(state, StationState()));
+        try {
+            state.SaveSettings(27200);
+            QFAIL("the save was not refused");
+        } catch (const AppError& error) {
+            QCOMPARE(error.text(), QStringLiteral("Unable to write to ") + path_);
+        }
+        if (blocker == QLatin1String("folder-is-file")) {
+            QCOMPARE(ReadAll(folder), QByteArray("not a folder\n"));
+        } else if (blocker == QLatin1String("link-to-device")) {
+            QCOMPARE(QFileInfo(path_).symLinkTarget(), QStringLiteral("/dev/full"));
+            QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+        } else {
+            QVERIFY(QFileInfo(path_).isDir());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
