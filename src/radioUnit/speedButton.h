@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class SpeedButton;
+
+// Speed buttons that share a group index. Without all-up, exactly one of them
+// is down at any time (radio buttons); with all-up they may all be up, and a
+// click toggles the clicked one.
+class SpeedButtonGroup {
+public:
+    explicit SpeedButtonGroup(bool allowAllUp) : allowAllUp_(allowAllUp) {}
+    SpeedButtonGroup(const SpeedButtonGroup&) = delete;
+    SpeedButtonGroup& operator=(const SpeedButtonGroup&) = delete;
+
+    bool allowAllUp() const { return allowAllUp_; }
+    const std::vector<SpeedButton*>& buttons() const { return buttons_; }
+    SpeedButton* downButton() const;
+
+private:
+    friend class SpeedButton;
+    void add(SpeedButton* button) { buttons_.push_back(button); }
+    void remove(SpeedButton* button);
+    void releaseOthers(SpeedButton* keep);
+
+    bool allowAllUp_;
+    std::vector<SpeedButton*> buttons_;
+};
+
+// A flat button that never takes the keyboard focus. Only the left mouse
+// button clicks it, and only when released over it. In a group a click first
+// puts the button down (or toggles it, with all-up) and then runs the click
+// handler; clicking the button that is already down runs the handler again.
+// Putting a button down or up by program runs no handler.
+class SpeedButton : public QWidget {
+    Q_OBJECT
+public:
+    SpeedButton(const QString& caption, SpeedButtonGroup* group, QWidget* parent = nullptr);
+    ~SpeedButton() override;
+
+    QString caption() const { return caption_; }
+    bool isDown() const { return down_; }
+    // By program: fires nothing. In a radio group, down releases the others
+    // and the last button down cannot be put up.
+    void setDown(bool down);
+
+    void setOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+
+    QSize sizeHint() const override { return {23, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend class SpeedButtonGroup;
+    void click();
+
+    QString caption_;
+    SpeedButtonGroup* group_;
+    bool down_ = false;
+    bool pressed_ = false;   // the left button went down on us
+    bool pointerIn_ = false; // and the pointer is over us
+    std::function<void()> onClick_;
+};
