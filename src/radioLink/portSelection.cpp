@@ -1,8 +1,76 @@
 #include "portSelection.h"
 
-#include "recorderPort.h"
+#include "simulatedRadio.h"
+#include "tracePort.h"
+#include "wiring.h"
+
+#include <QStringList>
+
+std::vector<PortCandidate> Ieee1284Directory::list() {
+    return ListIeee1284Ports();
+}
+
+std::unique_ptr<PortBackend> Ieee1284Directory::open(const QString& name) {
+    return std::make_unique<Ieee1284Port>(name);
+}
+
+const PortCandidate* AutoPort(const std::vector<PortCandidate>& ports) {
+    const PortCandidate* first = nullptr;
+    for (const PortCandidate& port : ports) {
+        if (!port.kernelDriver) {
+            continue;
+        }
+        if (port.base == Wiring::DataRegister) {
+            return &port;
+        }
+        if (first == nullptr) {
+            first = &port;
+        }
+    }
+    return first;
+}
+
+namespace {
+
+std::unique_ptr<PortBackend> OpenUntraced(const PortOptions& options, PortDirectory& directory) {
+    if (options.port == QLatin1String("sim")) {
+        return std::make_unique<SimulatedRadio>(options.simBusy);
+    }
+    const std::vector<PortCandidate> ports = directory.list();
+    if (options.port == QLatin1String("auto")) {
+        const PortCandidate* chosen = AutoPort(ports);
+        if (chosen == nullptr) {
+            return std::make_unique<SimulatedRadio>(options.simBusy);
+        }
+        return directory.open(chosen->name);
+    }
+    QStringList names;
+    for (const PortCandidate& port : ports) {
+        if (port.name == options.port) {
+            return directory.open(port.name);
+        }
+        names << port.name;
+    }
+    QString known =
+        names.isEmpty()
+            ? QStringLiteral("libieee1284 lists none")
+            : QStringLiteral("the ports here are: %1").arg(names.join(QStringLiteral(", ")));
+    throw PortOpenError(QStringLiteral("no parallel port named %1 (%2); --port=sim drives the "
+                                       "simulated radio")
+                            .arg(options.port, known));
+}
+
+} // namespace
+
+std::unique_ptr<PortBackend> OpenPort(const PortOptions& options, PortDirectory& directory) {
+    std::unique_ptr<PortBackend> port = OpenUntraced(options, directory);
+    if (options.trace.isEmpty()) {
+        return port;
+    }
+    return std::make_unique<TracePort>(std::move(port), options.trace);
+}
 
 std::unique_ptr<PortBackend> OpenPort(const PortOptions& options) {
-    Q_UNUSED(options);
-    return std::make_unique<RecorderPort>();
+    Ieee1284Directory directory;
+    return OpenPort(options, directory);
 }

@@ -1,0 +1,107 @@
+#include "simulatedRadio.h"
+
+#include "wiring.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <utility>
+
+namespace {
+constexpr int WordBits = 20;
+constexpr int NBits = 12;
+constexpr int ABits = 7;
+constexpr int32_t ReceiveOffset = 10700; // kHz, the intermediate frequency
+} // namespace
+
+SimulatedRadio::SimulatedRadio(std::vector<int32_t> busyChannels, std::ostream& report)
+    : busy_(std::move(busyChannels)), report_(report) {}
+
+QString SimulatedRadio::description() const {
+    QString text = QStringLiteral("the simulated radio");
+    if (!busy_.empty()) {
+        QStringList channels;
+        for (const int32_t channel : busy_) {
+            channels << QString::number(channel);
+        }
+        text += QStringLiteral(" (busy channels: %1 kHz)").arg(channels.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
+void SimulatedRadio::writeData(uint8_t value) {
+    const bool frame = (value & Wiring::Frame) != 0;
+    const bool clock = (value & Wiring::Clock) != 0;
+    // The very first write only sets the levels: nothing is known of the
+    // lines before it, so it makes no edge.
+    if (lines_.has_value()) {
+        const bool wasFrame = (*lines_ & Wiring::Frame) != 0;
+        const bool wasClock = (*lines_ & Wiring::Clock) != 0;
+        if (wasFrame && !frame) {
+            shift_ = 0;
+            bitCount_ = 0;
+        }
+        if (!frame && clock && !wasClock) {
+            const bool one = (value & Wiring::DataInverted) == 0;
+            if (bitCount_ < WordBits && one) {
+                shift_ |= 1u << bitCount_;
+            }
+            ++bitCount_;
+        }
+        if (!wasFrame && frame) {
+            frameClosed();
+        }
+    }
+    lines_ = value;
+    keyed_ = (value & Wiring::TransmitKey) != 0;
+    reportIfChanged();
+}
+
+void SimulatedRadio::frameClosed() {
+    // A frame with no clock at all carries no word (the frame line is also
+    // low while the transmitter is keyed).
+    if (bitCount_ == 0) {
+        return;
+    }
+    const bool closingBit = (shift_ >> (WordBits - 1)) & 1u;
+    if (bitCount_ != WordBits) {
+        ++refusedWords_;
+        report_ << "radio: word ignored: " << bitCount_ << " bits clocked, a word has " << WordBits
+                << '\n';
+    } else if (!closingBit) {
+        ++refusedWords_;
+        report_ << "radio: word ignored: its closing bit is 0\n";
+    } else {
+        const uint32_t n = shift_ & ((1u << NBits) - 1);
+        const uint32_t a = (shift_ >> NBits) & ((1u << ABits) - 1);
+        synthesizer_ = static_cast<int32_t>(n * 50 + a * 5);
+    }
+    report_.flush();
+    bitCount_ = 0;
+    shift_ = 0;
+}
+
+uint8_t SimulatedRadio::readStatus() {
+    if (keyed_ || !synthesizer_.has_value()) {
+        return 0x00;
+    }
+    const int32_t channel = *synthesizer_ + ReceiveOffset;
+    const bool busy = std::find(busy_.begin(), busy_.end(), channel) != busy_.end();
+    return busy ? Wiring::StatusBusy : 0x00;
+}
+
+void SimulatedRadio::reportIfChanged() {
+    if (reportedKeyed_ == keyed_ && reportedSynthesizer_ == synthesizer_) {
+        return;
+    }
+    const char* doing = keyed_ ? "transmitting" : "receiving";
+    if (!synthesizer_.has_value()) {
+        report_ << "radio: " << doing << ", synthesizer not loaded yet\n";
+    } else if (keyed_) {
+        report_ << "radio: transmitting " << *synthesizer_ << " kHz\n";
+    } else {
+        report_ << "radio: receiving " << *synthesizer_ + ReceiveOffset << " kHz\n";
+    }
+    report_.flush();
+    reportedKeyed_ = keyed_;
+    reportedSynthesizer_ = synthesizer_;
+}
