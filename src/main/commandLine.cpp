@@ -1,12 +1,120 @@
 #include "commandLine.h"
 
+#include <optional>
+
+namespace {
+
+constexpr int32_t BandLow = 26000; // kHz: the channels the radio can be tuned to
+constexpr int32_t BandHigh = 28000;
+constexpr int32_t ChannelStep = 5;
+
+// A busy channel: plain decimal kHz on the 5 kHz raster inside the band.
+std::optional<QString> ParseBusyChannel(const QString& text, int32_t& khz) {
+    const QString shown = text.isEmpty() ? QStringLiteral("an empty channel") : text;
+    if (text.isEmpty() || text.size() > 9) {
+        return QStringLiteral("--sim-busy: %1 is not a frequency in kHz").arg(shown);
+    }
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return QStringLiteral("--sim-busy: %1 is not a frequency in kHz").arg(shown);
+        }
+    }
+    khz = text.toInt();
+    if (khz < BandLow || khz > BandHigh) {
+        return QStringLiteral("--sim-busy: %1 kHz is outside the band %2..%3 kHz")
+            .arg(text)
+            .arg(BandLow)
+            .arg(BandHigh);
+    }
+    if (khz % ChannelStep != 0) {
+        return QStringLiteral("--sim-busy: %1 kHz is not a channel (channels are %2 kHz apart)")
+            .arg(text)
+            .arg(ChannelStep);
+    }
+    return std::nullopt;
+}
+
+ParsedCommandLine Refused(const QString& message) {
+    ParsedCommandLine parsed;
+    parsed.action = ParsedCommandLine::Action::Refuse;
+    parsed.message = message;
+    return parsed;
+}
+
+} // namespace
+
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     ParsedCommandLine parsed;
-    if (!arguments.isEmpty()) {
-        parsed.action = ParsedCommandLine::Action::Refuse;
-        parsed.message = QStringLiteral("unknown option: %1").arg(arguments.front());
+    bool help = false;
+    bool version = false;
+    QStringList seen;
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString option = equals < 0 ? argument : argument.left(equals);
+        const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
+        const bool takesValue = option == QLatin1String("--port") ||
+                                option == QLatin1String("--sim-busy") ||
+                                option == QLatin1String("--trace");
+        const bool isFlag =
+            option == QLatin1String("--help") || option == QLatin1String("--version");
+        if (!takesValue && !isFlag) {
+            if (!argument.startsWith(QLatin1Char('-'))) {
+                return Refused(QStringLiteral("unexpected argument: %1").arg(argument));
+            }
+            return Refused(QStringLiteral("unknown option: %1").arg(argument));
+        }
+        if (seen.contains(option)) {
+            return Refused(QStringLiteral("%1 is given more than once").arg(option));
+        }
+        seen << option;
+        if (isFlag) {
+            if (equals >= 0) {
+                return Refused(QStringLiteral("%1 takes no value").arg(option));
+            }
+            (option == QLatin1String("--help") ? help : version) = true;
+            continue;
+        }
+        if (equals < 0 || value.isEmpty()) {
+            const QString form = option == QLatin1String("--port") ? QStringLiteral("auto|sim|NAME")
+                                 : option == QLatin1String("--sim-busy")
+                                     ? QStringLiteral("KHZ[,KHZ...]")
+                                     : QStringLiteral("FILE");
+            return Refused(QStringLiteral("%1 needs a value: %1=%2").arg(option, form));
+        }
+        if (option == QLatin1String("--port")) {
+            parsed.options.port.port = value;
+        } else if (option == QLatin1String("--trace")) {
+            parsed.options.port.trace = value;
+        } else {
+            for (const QString& channel : value.split(QLatin1Char(','))) {
+                int32_t khz = 0;
+                if (const std::optional<QString> why = ParseBusyChannel(channel, khz)) {
+                    return Refused(*why);
+                }
+                parsed.options.port.simBusy.push_back(khz);
+            }
+        }
+    }
+    if (help) {
+        parsed.action = ParsedCommandLine::Action::Help;
+    } else if (version) {
+        parsed.action = ParsedCommandLine::Action::Version;
     }
     return parsed;
 }
 
-QString UsageText() { return QStringLiteral("usage: zelvar [--port=auto|sim|NAME]\n"); }
+QString UsageText() {
+    return QStringLiteral(
+        "usage: zelvar [--port=auto|sim|NAME] [--sim-busy=KHZ[,KHZ...]] [--trace=FILE]\n"
+        "       zelvar --help | --version\n"
+        "\n"
+        "  --port=auto          the kernel's parallel port at 0x378, else its first one,\n"
+        "                       else the simulated radio (the default)\n"
+        "  --port=sim           the simulated radio, reporting on standard error\n"
+        "  --port=NAME          the port libieee1284 lists as NAME (parport0, 0x378, ...)\n"
+        "  --sim-busy=KHZ,...   channels the simulated radio hears as busy (26000..28000)\n"
+        "  --trace=FILE         log every port access to FILE; a name ending in .vcd\n"
+        "                       gives a value change dump for waveform viewers\n"
+        "  --help               show this text\n"
+        "  --version            show the version\n");
+}

@@ -16,6 +16,9 @@ struct ParsedCommandLine {
     QString message; // why a line was refused
 };
 
-// The program's arguments, without the program name.
+// The program's arguments, without the program name. Takes exactly
+// --port=auto|sim|NAME, --sim-busy=KHZ[,KHZ...], --trace=FILE, --help and
+// --version, each at most once; anything else refuses the whole line.
+// Touches nothing outside its arguments.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 QString UsageText();
