@@ -7,21 +7,18 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include <algorithm>
-
 SpeedButton* SpeedButtonGroup::downButton() const {
-    const auto found =
-        std::find_if(buttons_.begin(), buttons_.end(), [](SpeedButton* b) { return b->isDown(); });
-    return found == buttons_.end() ? nullptr : *found;
-}
-
-void SpeedButtonGroup::remove(SpeedButton* button) {
-    std::erase(buttons_, button);
+    for (const QPointer<SpeedButton>& button : buttons_) {
+        if (button != nullptr && button->isDown()) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 void SpeedButtonGroup::releaseOthers(SpeedButton* keep) {
-    for (SpeedButton* button : buttons_) {
-        if (button != keep && button->down_) {
+    for (const QPointer<SpeedButton>& button : buttons_) {
+        if (button != nullptr && button != keep && button->down_) {
             button->down_ = false;
             button->update();
         }
@@ -33,12 +30,6 @@ SpeedButton::SpeedButton(const QString& caption, SpeedButtonGroup* group, QWidge
     setFocusPolicy(Qt::NoFocus);
     if (group_ != nullptr) {
         group_->add(this);
-    }
-}
-
-SpeedButton::~SpeedButton() {
-    if (group_ != nullptr) {
-        group_->remove(this);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -16,17 +17,17 @@ public:
     SpeedButtonGroup& operator=(const SpeedButtonGroup&) = delete;
 
     bool allowAllUp() const { return allowAllUp_; }
-    const std::vector<SpeedButton*>& buttons() const { return buttons_; }
     SpeedButton* downButton() const;
 
 private:
     friend class SpeedButton;
-    void add(SpeedButton* button) { buttons_.push_back(button); }
-    void remove(SpeedButton* button);
+    void add(SpeedButton* button) { buttons_.emplace_back(button); }
     void releaseOthers(SpeedButton* keep);
 
     bool allowAllUp_;
-    std::vector<SpeedButton*> buttons_;
+    // The buttons belong to their window, which may outlive the group or be
+    // outlived by it.
+    std::vector<QPointer<SpeedButton>> buttons_;
 };
 
 // A flat button that never takes the keyboard focus. Only the left mouse
@@ -38,7 +39,6 @@ class SpeedButton : public QWidget {
     Q_OBJECT
 public:
     SpeedButton(const QString& caption, SpeedButtonGroup* group, QWidget* parent = nullptr);
-    ~SpeedButton() override;
 
     QString caption() const { return caption_; }
     bool isDown() const { return down_; }

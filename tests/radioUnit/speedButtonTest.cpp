@@ -49,7 +49,7 @@ void SpeedButtonTest::init() {
 }
 
 void SpeedButtonTest::cleanup() {
-    window_.reset(); // the buttons leave their groups before the groups go
+    window_.reset();
     radio_.reset();
     toggle_.reset();
 }

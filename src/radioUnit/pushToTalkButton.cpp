@@ -1,0 +1,118 @@
+#include "pushToTalkButton.h"
+
+#include "main/errorHandler.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr char16_t Backspace = 0x08;
+constexpr char16_t Escape = 0x1b;
+constexpr char16_t Delete = 0x7f;
+
+void Run(const std::function<void()>& handler) {
+    if (handler) {
+        Guarded([&] { handler(); });
+    }
+}
+
+} // namespace
+
+TalkKeyAction ClassifyTalkKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return shift || ctrl ? TalkKeyAction::Press : TalkKeyAction::Click;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return TalkKeyAction::FocusSlider;
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+        return TalkKeyAction::Press;
+    default:
+        break;
+    }
+    // Alt with a key is a menu shortcut, not a character.
+    if (modifiers.testFlag(Qt::AltModifier) && !ctrl) {
+        return TalkKeyAction::Nothing;
+    }
+    if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z) {
+        return TalkKeyAction::Press;
+    }
+    if (text.isEmpty()) {
+        return TalkKeyAction::Nothing;
+    }
+    const char16_t first = text.at(0).unicode();
+    if (first == Delete) {
+        return TalkKeyAction::Nothing;
+    }
+    if (first < 0x20) {
+        // Control characters: Ctrl with a letter or a bracket, Backspace, Escape.
+        return ctrl || first == Backspace || first == Escape ? TalkKeyAction::Press
+                                                             : TalkKeyAction::Nothing;
+    }
+    return ctrl ? TalkKeyAction::Nothing : TalkKeyAction::Press;
+}
+
+PushToTalkButton::PushToTalkButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+    setAttribute(Qt::WA_KeyCompression, false);
+}
+
+void PushToTalkButton::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    switch (ClassifyTalkKey(event->key(), event->modifiers(), event->text())) {
+    case TalkKeyAction::Press:
+        Run(onKeyPress_);
+        break;
+    case TalkKeyAction::FocusSlider:
+        if (arrowTarget_ != nullptr) {
+            arrowTarget_->setFocus(Qt::OtherFocusReason);
+        }
+        break;
+    case TalkKeyAction::Click:
+    case TalkKeyAction::Nothing:
+        break;
+    }
+}
+
+void PushToTalkButton::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+    if (event->isAutoRepeat()) {
+        return;
+    }
+    Run(onKeyUp_);
+}
+
+void PushToTalkButton::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() == Qt::LeftButton) {
+        setDown(true);
+    }
+    Run(onMouseDown_);
+}
+
+// The second press of a double-click is a press like any other.
+void PushToTalkButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+// The button stays pushed while the left button is held, wherever the pointer goes.
+void PushToTalkButton::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void PushToTalkButton::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() == Qt::LeftButton) {
+        setDown(false);
+    }
+    Run(onMouseUp_);
+}
