@@ -40,7 +40,9 @@ std::unique_ptr<PortBackend> OpenUntraced(const PortOptions& options, PortDirect
     if (options.port == QLatin1String("auto")) {
         const PortCandidate* chosen = AutoPort(ports);
         if (chosen == nullptr) {
-            return std::make_unique<SimulatedRadio>(options.simBusy);
+            auto radio = std::make_unique<SimulatedRadio>(options.simBusy);
+            radio->setReason(QStringLiteral("no parallel port found"));
+            return radio;
         }
         return directory.open(chosen->name);
     }

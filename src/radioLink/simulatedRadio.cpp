@@ -17,15 +17,20 @@ SimulatedRadio::SimulatedRadio(std::vector<int32_t> busyChannels, std::ostream& 
     : busy_(std::move(busyChannels)), report_(report) {}
 
 QString SimulatedRadio::description() const {
-    QString text = QStringLiteral("the simulated radio");
+    QStringList notes;
+    if (!reason_.isEmpty()) {
+        notes << reason_;
+    }
     if (!busy_.empty()) {
         QStringList channels;
         for (const int32_t channel : busy_) {
             channels << QString::number(channel);
         }
-        text += QStringLiteral(" (busy channels: %1 kHz)").arg(channels.join(QStringLiteral(", ")));
+        notes << QStringLiteral("busy channels: %1 kHz").arg(channels.join(QStringLiteral(", ")));
     }
-    return text;
+    const QString text = QStringLiteral("the simulated radio");
+    return notes.isEmpty() ? text
+                           : QStringLiteral("%1 (%2)").arg(text, notes.join(QStringLiteral("; ")));
 }
 
 void SimulatedRadio::writeData(uint8_t value) {

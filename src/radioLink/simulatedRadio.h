@@ -31,6 +31,8 @@ public:
     void writeData(uint8_t value) override;
     uint8_t readStatus() override;
     QString description() const override;
+    // Why the simulation runs, when it was not asked for ("no parallel port found").
+    void setReason(const QString& reason) { reason_ = reason; }
 
     // The synthesizer's frequency in kHz; empty until a word has been taken.
     std::optional<int32_t> synthesizerKhz() const { return synthesizer_; }
@@ -44,6 +46,7 @@ private:
 
     std::vector<int32_t> busy_;
     std::ostream& report_;
+    QString reason_;
 
     std::optional<uint8_t> lines_; // the data register as last written
     uint32_t shift_ = 0;

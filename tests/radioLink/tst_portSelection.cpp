@@ -119,6 +119,7 @@ void TestPortSelection::autoWithoutPortsDrivesTheSimulation() {
     QVERIFY(radio != nullptr);
     QVERIFY(port->description().contains(QStringLiteral("simulated radio")));
     QVERIFY(port->description().contains(QStringLiteral("27205")));
+    QVERIFY(port->description().contains(QStringLiteral("no parallel port found")));
 }
 
 void TestPortSelection::foundPortThatFailsIsAnError_data() {
