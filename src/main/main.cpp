@@ -1,42 +1,9 @@
 #include "commandLine.h"
-#include "errorHandler.h"
-#include "fonts.h"
-#include "freqSetup/freqSetup.h"
-#include "helpViewer.h"
-#include "memoSetup/memoSetup.h"
 #include "radioLink/portSelection.h"
-#include "radioLink/radioLink.h"
 #include "radioLink/stationState.h"
-#include "radioUnit/radioUnit.h"
-#include "shutdownSignals.h"
+#include "station.h"
 
-#include <QApplication>
 #include <cstdio>
-
-namespace {
-
-// The windows and the event loop; returns when the main window has closed.
-int RunStation(int& argc, char** argv, StationState& Station, PortBackend& port) {
-    QApplication application(argc, argv);
-    LoadStationFonts();
-    QApplication::setFont(StationFont(QStringLiteral("MS Sans Serif"), 11));
-
-    HelpViewer help(HelpViewer::FixedHelpFile(QCoreApplication::applicationDirPath()));
-    RadioLink link(Station, port);
-    int status = 0;
-    {
-        TForm1 Form1(Station, link, help);
-        TForm2 Form2(Station, Form1);
-        TForm3 Form3(Station);
-        Form1.setDialogs(&Form2, &Form3);
-        ShutdownSignals shutdown([&Form1] { Form1.close(); });
-        status = QApplication::exec();
-    }
-    help.HelpCommand(HelpViewer::HelpQuit, 0);
-    return status;
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QStringList arguments;

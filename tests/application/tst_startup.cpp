@@ -1,0 +1,141 @@
+// A run's shape: the windows in their order and places, nothing sent to the
+// radio before the event loop runs, and an end that saves nothing unless OFF.
+#include "main/helpViewer.h"
+#include "main/station.h"
+#include "radioLink/recorderPort.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray OperatorFile = "; keep this comment\n[START]\nFREQTIME=27300\n[MEMO]\nM1=home\n";
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+    QString path_;
+
+private slots:
+    void init() {
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        path_ = config_.path() + QStringLiteral("/zelvar/VESKORA.ini");
+        QDir(config_.path() + QStringLiteral("/zelvar")).removeRecursively();
+    }
+
+    void theWindowsTakeTheirPlaces() {
+        StationState station;
+        RecorderPort port;
+        RadioLink link(station, port);
+        HelpViewer help(QStringLiteral("/nonexistent/manual.html"));
+        StationWindows windows(station, link, help);
+
+        QVERIFY(windows.Form1.isVisible());
+        QCOMPARE(windows.Form1.windowTitle(), QStringLiteral("ZELVAR "));
+        QCOMPARE(windows.Form1.size(), QSize(393, 105));
+        QCOMPARE(windows.Form1.minimumSize(), windows.Form1.maximumSize());
+        QVERIFY(!(windows.Form1.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(windows.Form1.windowFlags() & Qt::WindowMinimizeButtonHint);
+        const QRect screen = windows.Form1.screen()->availableGeometry();
+        // Centred to within the window frame's margin.
+        QVERIFY(qAbs(windows.Form1.geometry().center().x() - screen.center().x()) <= 3);
+        QVERIFY(qAbs(windows.Form1.geometry().center().y() - screen.center().y()) <= 3);
+
+        QVERIFY(!windows.Form2.isVisible());
+        QCOMPARE(windows.Form2.windowTitle(), QStringLiteral("frequensy_setup"));
+        QCOMPARE(windows.Form2.size(), QSize(393, 136));
+        QVERIFY(!windows.Form3.isVisible());
+        QCOMPARE(windows.Form3.windowTitle(), QStringLiteral("memoSetup"));
+        QCOMPARE(windows.Form3.size(), QSize(401, 275));
+
+        // Only the main window ends the run when it closes.
+        QVERIFY(windows.Form1.testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(!windows.Form2.testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(!windows.Form3.testAttribute(Qt::WA_QuitOnClose));
+
+        // Nothing reaches the radio before the event loop runs.
+        QVERIFY(port.accesses().empty());
+    }
+
+    void closingTheWindowSavesNothing_data() {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("no settings file") << false;
+        QTest::newRow("an operator's file") << true;
+    }
+
+    void closingTheWindowSavesNothing() {
+        QFETCH(bool, fileThere);
+        if (fileThere) {
+            QDir().mkpath(QFileInfo(path_).absolutePath());
+            QFile file(path_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(OperatorFile);
+        }
+        StationState station;
+        station.LoadSettings();
+        RecorderPort port;
+        RadioLink link(station, port);
+        HelpViewer help(QStringLiteral("/nonexistent/manual.html"));
+        StationWindows windows(station, link, help);
+        station.FreqTime = 26500;
+        station.MemoName[1] = QStringLiteral("changed");
+        QVERIFY(windows.Form1.close());
+        QVERIFY(!windows.Form1.isVisible());
+        QCOMPARE(QFile::exists(path_), fileThere);
+        if (fileThere) {
+            QCOMPARE(ReadAll(path_), OperatorFile);
+        }
+    }
+
+    void aSignalEndsTheRunCleanlyAndSavesNothing_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void aSignalEndsTheRunCleanlyAndSavesNothing() {
+        QFETCH(int, signal);
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        {
+            QFile file(path_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(OperatorFile);
+        }
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ZELVAR_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        // Wait until the event loop runs: the first poll has loaded the synthesizer.
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains("driving"),
+                                 10000);
+        QTest::qWait(500);
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(ReadAll(path_), OperatorFile);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
