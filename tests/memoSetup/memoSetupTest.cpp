@@ -3,11 +3,13 @@
 #include "memoSetup/memoSetup.h"
 #include "errorBoxes.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -21,6 +23,13 @@ void ClickInWindow(QWidget* target) {
     QWidget* window = target->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                       target->mapTo(window, target->rect().center()));
+}
+
+// A close asked for by the window manager (its close button, Alt+F4).
+void CloseFromWindowManager(QWidget& window) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::sendEvent(window.windowHandle(), &close);
 }
 
 bool Open(QWidget& dialog) {
@@ -272,7 +281,7 @@ private slots:
         form.Timer1Timer();
         QVERIFY(Open(form));
         Retype(form, 2, QStringLiteral("kept"));
-        form.windowHandle()->close();
+        CloseFromWindowManager(form);
         QVERIFY(!form.isVisible());
         QVERIFY(!form.Timer1.isActive());
         QVERIFY(Open(form));
