@@ -2,6 +2,11 @@
 // what stops OK, CANCEL and the close box.
 #include "memoSetup/memoSetup.h"
 #include "errorBoxes.h"
+#include "main/helpViewer.h"
+#include "radioLink/radioLink.h"
+#include "radioLink/recorderPort.h"
+#include "radioUnit/radioUnit.h"
+#include "radioUnit/trackBar.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -287,6 +292,49 @@ private slots:
         QVERIFY(Open(form));
         QCOMPARE(form.MaskEdit2->text(), QStringLiteral("kept___"));
         QCOMPARE(station.MemoName[2], QStringLiteral("ch 9 ce"));
+    }
+
+    void okLeavesTheCurrentChannelAsItWas() {
+        StationState station;
+        RecorderPort port;
+        RadioLink link(station, port);
+        HelpViewer help{QString()};
+        TForm1 form1(station, link, help);
+        TForm3 form(station);
+        form1.setDialogs(nullptr, &form);
+        form1.Timer1->stop();
+        form1.Timer1Timer(); // the VFO set up on 27200
+        QTest::keyClick(form1.TrackBar1, Qt::Key_Right);
+        QCOMPARE(form1.VfoPos, 5441);
+        form1.SpeedButton3->setDown(true);
+        form1.SpeedButton3Click();
+        QCOMPARE(form1.Label1->text(), QStringLiteral("ch 16cr"));
+        form.Timer1Timer();
+
+        form1.Label1Click();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        Retype(form, 3, QStringLiteral("new"));
+        Retype(form, 11, QStringLiteral("27300"));
+        Retype(form, 19, QStringLiteral("27305"));
+        port.clear();
+        ClickInWindow(form.Button1);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(station.RxFreq[3], 27300);
+        QVERIFY(ReadAll(path_).contains("FREQTIME=27200\n"));
+
+        // Neither OK nor the already-down button refreshes the channel.
+        form1.SpeedButton3Click();
+        QCOMPARE(form1.Label1->text(), QStringLiteral("ch 16cr"));
+        QCOMPARE(form1.CurRx, 27150);
+        QCOMPARE(form1.CurTx, 27150);
+        QVERIFY(port.writes().empty());
+
+        // A slider change event selects it again.
+        QTest::keyClick(form1.TrackBar1, Qt::Key_Right);
+        QTest::keyClick(form1.TrackBar1, Qt::Key_Left);
+        QCOMPARE(form1.Label1->text(), QStringLiteral("new    "));
+        QCOMPARE(form1.CurRx, 27300);
+        QCOMPARE(form1.CurTx, 27305);
     }
 
     void anIncompleteEditBlocksOkAndCancel() {
