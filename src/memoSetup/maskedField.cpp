@@ -71,9 +71,6 @@ void MaskedField::beep() {
 void MaskedField::refuseLeave() {
     beep();
     setCursorPosition(model_.firstMissing());
-    if (!hasFocus()) {
-        setFocus(Qt::OtherFocusReason);
-    }
     throw AppError(InvalidInput);
 }
 

@@ -46,8 +46,8 @@ private:
 
     // An edited frequency with a blank digit.
     bool mustStay() const { return edited_ && !model_.complete(); }
-    // Keeps the focus here, puts the caret on the first missing digit and
-    // throws the message for the error box.
+    // Beeps, puts the caret on the first missing digit and throws the
+    // message for the error box; the focus stays here.
     [[noreturn]] void refuseLeave();
     // Whether a press at pos (in the window's coordinates) would move the
     // keyboard focus to another control of this window.
