@@ -4,6 +4,7 @@
 #include "main/fonts.h"
 #include "main/helpViewer.h"
 #include "main/windowPlacement.h"
+#include "radioLink/wiring.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,6 +82,28 @@ TForm1::TForm1(StationState& station, RadioLink& link, HelpViewer& help, QWidget
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(PollMs);
+
+    const std::pair<QWidget*, const char*> names[] = {{SpeedButton1, "SpeedButton1"},
+                                                      {SpeedButton2, "SpeedButton2"},
+                                                      {SpeedButton3, "SpeedButton3"},
+                                                      {SpeedButton4, "SpeedButton4"},
+                                                      {SpeedButton8, "SpeedButton8"},
+                                                      {SpeedButton12, "SpeedButton12"},
+                                                      {SpeedButton11, "SpeedButton11"},
+                                                      {SpeedButton10, "SpeedButton10"},
+                                                      {SpeedButton5, "SpeedButton5"},
+                                                      {SpeedButton9, "SpeedButton9"},
+                                                      {Label2, "Label2"},
+                                                      {Label3, "Label3"},
+                                                      {Label1, "Label1"},
+                                                      {SpeedButton6, "SpeedButton6"},
+                                                      {SpeedButton7, "SpeedButton7"},
+                                                      {TrackBar1, "TrackBar1"},
+                                                      {Button1, "Button1"}};
+    for (const auto& [control, name] : names) {
+        control->setObjectName(QString::fromLatin1(name));
+    }
+    Timer1->setObjectName(QStringLiteral("Timer1"));
 
     // The window is built: from here on the controls run their handlers.
     TrackBar1->setOnChange([this] { TrackBar1Change(); });
@@ -300,10 +323,21 @@ void TForm1::Button1KeyUp() {
     talkRelease();
 }
 
-// Closing the main window ends the run, whatever other windows are open.
+// Closing the main window ends the run, even with a dialog open: the dialogs
+// go with it, so the main window is the last one to close.
 void TForm1::closeEvent(QCloseEvent* event) {
+    for (QWidget* dialog : {form2_, form3_}) {
+        if (dialog != nullptr) {
+            dialog->hide();
+        }
+    }
     event->accept();
-    QCoreApplication::quit();
+}
+
+void ReleaseTransmitterAtExit(const StationState& station, RadioLink& link) {
+    if ((station.PortLatch & Wiring::TransmitKey) != 0) {
+        link.SetTransmit(0);
+    }
 }
 
 // A key holding PUSH TO TALK sends its release to whichever program has the

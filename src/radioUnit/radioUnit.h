@@ -100,3 +100,8 @@ private:
     QWidget* form2_ = nullptr;
     QWidget* form3_ = nullptr;
 };
+
+// At the end of the run, once the windows are gone: a transmitter still keyed
+// by the last byte written is released, so that no run leaves the radio on
+// the air. Any other port state is left as it is.
+void ReleaseTransmitterAtExit(const StationState& station, RadioLink& link);
