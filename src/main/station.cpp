@@ -23,6 +23,8 @@ int RunStation(int& argc, char** argv, StationState& station, PortBackend& port)
         ShutdownSignals shutdown([&windows] { windows.Form1.close(); });
         status = QApplication::exec();
     }
+    // A run ended while PUSH TO TALK was held must not leave the radio on the air.
+    ReleaseTransmitterAtExit(station, link);
     help.HelpCommand(HelpViewer::HelpQuit, 0);
     return status;
 }
