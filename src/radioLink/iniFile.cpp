@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -14,6 +15,14 @@ constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+// UTF-8 as it stands: a byte-order mark inside a value is kept, invalid bytes
+// become replacement characters.
+QString Decoded(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
 }
 
 QByteArrayView Trimmed(QByteArrayView text) {
@@ -45,7 +54,7 @@ std::optional<QString> SectionName(QByteArrayView line) {
     if (close < 0) {
         return std::nullopt;
     }
-    return QString::fromUtf8(Trimmed(trimmed.sliced(1, close - 1)));
+    return Decoded(Trimmed(trimmed.sliced(1, close - 1)));
 }
 
 struct KeyLine {
@@ -67,7 +76,7 @@ std::optional<KeyLine> KeyOf(QByteArrayView line) {
     if (key.isEmpty()) {
         return std::nullopt;
     }
-    return KeyLine{QString::fromUtf8(key), equals};
+    return KeyLine{Decoded(key), equals};
 }
 
 bool SameName(const QString& a, const QString& b) {
@@ -101,6 +110,17 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {
         unreadable_ = true;
         return;
     }
+    parse(bytes);
+}
+
+IniFile IniFile::InMemory(const QByteArray& bytes) {
+    IniFile file{QString()};
+    file.inMemory_ = true;
+    file.parse(bytes);
+    return file;
+}
+
+void IniFile::parse(const QByteArray& bytes) {
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype newline = bytes.indexOf('\n', start);
@@ -175,7 +195,7 @@ std::optional<QString> IniFile::ReadString(const QString& section, const QString
     if (nul >= 0) {
         value.truncate(nul);
     }
-    QString decoded = QString::fromUtf8(value);
+    QString decoded = Decoded(value);
     if (decoded.size() > MaxValueLength) {
         decoded.truncate(MaxValueLength);
         if (decoded.back().isHighSurrogate()) {
@@ -237,6 +257,9 @@ QByteArray IniFile::contents() const {
 }
 
 void IniFile::commit() {
+    if (inMemory_) {
+        return;
+    }
     const QFileInfo info(path_);
     const QByteArray bytes = contents();
     QSaveFile file(path_);

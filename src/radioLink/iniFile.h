@@ -22,7 +22,10 @@
 // always either the old one or the new one.
 class IniFile {
 public:
+    // The file at path, read whole if it is there.
     explicit IniFile(QString path);
+    // A file that lives in memory only: its writes go nowhere else.
+    static IniFile InMemory(const QByteArray& bytes);
 
     const QString& path() const { return path_; }
 
@@ -52,12 +55,14 @@ private:
 
     std::optional<SectionBlock> findSection(const QString& section) const;
     std::optional<std::size_t> findKey(const SectionBlock& block, const QString& key) const;
+    void parse(const QByteArray& bytes);
     QByteArray newLineEnding() const;
     void commit();
 
     QString path_;
     std::vector<Line> lines_;
     bool unreadable_ = false; // there but could not be read: never overwrite it
+    bool inMemory_ = false;
 };
 
 // "$XDG_CONFIG_HOME/zelvar/VESKORA.ini", or "~/.config/zelvar/VESKORA.ini"

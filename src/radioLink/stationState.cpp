@@ -50,8 +50,16 @@ StationState::StationState() {
 }
 
 void StationState::LoadSettings() {
+    LoadFrom(IniFile(SettingsFilePath()));
+}
+
+void StationState::SaveSettings(int32_t freqTime) const {
+    IniFile SettingsFile(SettingsFilePath());
+    SaveTo(SettingsFile, freqTime);
+}
+
+void StationState::LoadFrom(const IniFile& SettingsFile) {
     const StationState defaults;
-    const IniFile SettingsFile(SettingsFilePath());
     FreqMin = ReadInteger(SettingsFile, Start, QStringLiteral("FREQMIN"), defaults.FreqMin);
     FreqMax = ReadInteger(SettingsFile, Start, QStringLiteral("FREQMAX"), defaults.FreqMax);
     FreqTime = ReadInteger(SettingsFile, Start, QStringLiteral("FREQTIME"), defaults.FreqTime);
@@ -66,8 +74,7 @@ void StationState::LoadSettings() {
     }
 }
 
-void StationState::SaveSettings(int32_t freqTime) const {
-    IniFile SettingsFile(SettingsFilePath());
+void StationState::SaveTo(IniFile& SettingsFile, int32_t freqTime) const {
     WriteInteger(SettingsFile, Start, QStringLiteral("FREQTIME"), freqTime);
     WriteInteger(SettingsFile, Start, QStringLiteral("FREQMAX"), FreqMax);
     WriteInteger(SettingsFile, Start, QStringLiteral("FREQMIN"), FreqMin);

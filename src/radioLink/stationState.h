@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+class IniFile;
+
 constexpr int ChannelCount = 8;
 
 // The eight memory channels, numbered 1 to 8 as the operator knows them.
@@ -39,4 +41,8 @@ struct StationState {
     // Writes the persisted values, FREQTIME taken from freqTime. Throws AppError
     // ("Unable to write to <path>") at the first key the file refuses.
     void SaveSettings(int32_t freqTime) const;
+
+    // The same, on a settings file already open.
+    void LoadFrom(const IniFile& SettingsFile);
+    void SaveTo(IniFile& SettingsFile, int32_t freqTime) const;
 };

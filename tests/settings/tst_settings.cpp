@@ -204,6 +204,11 @@ private slots:
         QTest::newRow("comment is no key")
             << QByteArray("[MEMO]\n;M1=no\nM1=yes\n") << QStringLiteral("yes");
         QTest::newRow("no final line end") << QByteArray("[MEMO]\nM1=end") << QStringLiteral("end");
+        QTest::newRow("byte-order mark inside a value")
+            << QByteArray("[MEMO]\nM1=\xEF\xBB\xBFx\n")
+            << QString(QChar(0xFEFF)) + QLatin1Char('x');
+        QTest::newRow("key with a cut-off utf-8 tail")
+            << QByteArray("[MEMO]\nM1\xC4=wrong\nM1=right\n") << QStringLiteral("right");
         QTest::newRow("value with =") << QByteArray("[MEMO]\nM1=a=b\n") << QStringLiteral("a=b");
     }
 
