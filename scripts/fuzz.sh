@@ -14,7 +14,7 @@ seconds=${1:-60}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DZELVAR_BUILD_FUZZ=ON -DZELVAR_BUILD_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-targets=(fuzz_settings)
+targets=(fuzz_settings fuzz_commandline)
 cmake --build "$build" --target "${targets[@]}"
 
 work=$(mktemp -d)

@@ -118,3 +118,16 @@ QString UsageText() {
         "  --help               show this text\n"
         "  --version            show the version\n");
 }
+
+int ExitStatusOf(const ParsedCommandLine& parsed) {
+    switch (parsed.action) {
+    case ParsedCommandLine::Action::Refuse:
+        return 2;
+    case ParsedCommandLine::Action::Help:
+    case ParsedCommandLine::Action::Version:
+        return 0;
+    case ParsedCommandLine::Action::Run:
+        break;
+    }
+    return -1;
+}

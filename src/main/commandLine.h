@@ -22,3 +22,7 @@ struct ParsedCommandLine {
 // Touches nothing outside its arguments.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 QString UsageText();
+
+// How the program ends when the line does not run it: 2 for a refused line,
+// 0 for --help and --version; -1 when the line runs the program.
+int ExitStatusOf(const ParsedCommandLine& parsed);

@@ -15,13 +15,13 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Refuse:
         std::fprintf(stderr, "zelvar: %s\n%s", qPrintable(commandLine.message),
                      qPrintable(UsageText()));
-        return 2;
+        return ExitStatusOf(commandLine);
     case ParsedCommandLine::Action::Help:
         std::fputs(qPrintable(UsageText()), stdout);
-        return 0;
+        return ExitStatusOf(commandLine);
     case ParsedCommandLine::Action::Version:
         std::printf("zelvar %s\n", ZELVAR_VERSION);
-        return 0;
+        return ExitStatusOf(commandLine);
     case ParsedCommandLine::Action::Run:
         break;
     }
