@@ -1,9 +1,19 @@
 #include "commandLine.h"
+#include "helpViewer.h"
 #include "radioLink/portSelection.h"
 #include "radioLink/stationState.h"
 #include "station.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+
+namespace {
+// The folder of the program file that runs, as the kernel knows it.
+QString ProgramDir() {
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -18,6 +28,7 @@ int main(int argc, char* argv[]) {
         return ExitStatusOf(commandLine);
     case ParsedCommandLine::Action::Help:
         std::fputs(qPrintable(UsageText()), stdout);
+        std::printf("\nmanual: %s\n", qPrintable(HelpViewer::FixedHelpFile(ProgramDir())));
         return ExitStatusOf(commandLine);
     case ParsedCommandLine::Action::Version:
         std::printf("zelvar %s\n", ZELVAR_VERSION);
