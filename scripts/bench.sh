@@ -2,6 +2,12 @@
 # Builds and runs the benchmarks; prints one LoadSynth against a bare loop of
 # the same 110 port writes and their ratio, and fails when the loader costs
 # more than 1.5 times the bare loop.
+#
+# Then the main window (on a private Xvfb): start-up to the first frame and
+# idle resident memory against a minimal Qt Widgets program (limit 1.3 times
+# each), the CPU used while idle for ZELVAR_IDLE_SECONDS (60; limit 0.5 % of
+# one core), and the operator's slider key step and push-to-talk key to the
+# last port byte (limit 1 ms each). Fails when any figure is over its limit.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +16,7 @@ limit=1.5
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZELVAR_BUILD_BENCH=ON -DZELVAR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_loadSynth >/dev/null
+cmake --build "$build" --target bench_loadSynth bench_mainWindow bench_startup >/dev/null
 
 output=$("$build/bench/bench_loadSynth" --benchmark_repetitions=7 \
   --benchmark_report_aggregates_only=true 2>&1)
@@ -25,10 +31,66 @@ if [[ -z "$load" || -z "$bare" ]]; then
   exit 1
 fi
 
+status=0
 awk -v load="$load" -v bare="$bare" -v limit="$limit" 'BEGIN {
   ratio = load / bare
   printf "LoadSynth:        %8.1f ns\n", load
   printf "bare 110 writes:  %8.1f ns\n", bare
   printf "ratio:            %8.2f (limit %.1f)\n", ratio, limit
   exit ratio > limit ? 1 : 0
-}'
+}' || status=1
+
+# The main window's latencies, offscreen, on the simulated radio.
+"$build/bench/bench_mainWindow" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json \
+  --benchmark_out="$build/mainWindow.json" >/dev/null 2>&1
+
+# Start-up, memory and idle CPU on a private X server that stays up between
+# the runs (-noreset).
+exec 3< <(Xvfb -noreset -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+read -r -u 3 display
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+config=$(mktemp -d)
+DISPLAY=":$display" XDG_CONFIG_HOME="$config" "$build/bench/bench_startup" \
+  --benchmark_format=json --benchmark_out="$build/startup.json" >/dev/null 2>&1
+rm -rf "$config"
+
+python3 - "$build/mainWindow.json" "$build/startup.json" <<'PY' || status=1
+import json, sys
+
+def runs(path):
+    with open(path) as f:
+        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+window = runs(sys.argv[1])
+start = runs(sys.argv[2])
+over = False
+
+def check(label, value, unit, limit, shown=None):
+    global over
+    ok = value <= limit
+    over = over or not ok
+    print(f"{label:<34}{shown or f'{value:10.3f} {unit}'}   (limit {limit:g}){'' if ok else '   OVER'}")
+
+def median_us(name):
+    return window[f"{name}/manual_time_median"]["real_time"]
+
+def ms(name):
+    return start[f"BM_StartupToFirstFrame/{name}/iterations:10/manual_time"]["real_time"]
+
+def rss(name):
+    return start[f"BM_IdleResidentMemory/{name}/iterations:1/manual_time"]["rss_kB"]
+
+print()
+print(f"start-up to first frame: zelvar {ms('zelvar'):.1f} ms, minimal Qt window {ms('minimal'):.1f} ms")
+check("  ratio", ms("zelvar") / ms("minimal"), "", 1.3, f"{ms('zelvar') / ms('minimal'):10.2f}")
+print(f"resident memory when idle: zelvar {rss('zelvar'):.0f} kB, minimal Qt window {rss('minimal'):.0f} kB")
+check("  ratio", rss("zelvar") / rss("minimal"), "", 1.3, f"{rss('zelvar') / rss('minimal'):10.2f}")
+cpu = start["BM_IdleCpu/zelvar/iterations:1/manual_time"]["cpu_percent"]
+check("CPU while idle", cpu, "%", 0.5)
+check("slider key step to last byte", median_us("BM_SliderKeyToLoad") / 1000, "ms", 1)
+check("push-to-talk key to transmit key", median_us("BM_TalkKeyToTransmitKey") / 1000, "ms", 1)
+sys.exit(1 if over else 0)
+PY
+exit "$status"

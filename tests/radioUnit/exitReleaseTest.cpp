@@ -79,10 +79,11 @@ void ExitReleaseTest::initTestCase() {
     if (xvfb.isEmpty()) {
         QSKIP("Xvfb is not installed");
     }
+    // -noreset: the server stays up between the runs, when no client is left.
     server_.start(xvfb,
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp")});
+                  {QStringLiteral("-noreset"), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                   QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY(server_.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(server_.canReadLine(), 20000);
     display_ = QLatin1Char(':') + QString::fromLatin1(server_.readLine().trimmed());
