@@ -98,7 +98,9 @@ void TrackBar::paintEvent(QPaintEvent*) {
         painter.drawLine(x, tickTop, x, tickTop + length - 1);
     };
     if (span > 0 && tickInterval_ > 0) {
-        const int step = std::max(tickInterval_, span / MaxTicks);
+        // Too many ticks merge: then every n-th one, still on the interval.
+        const int every = 1 + span / tickInterval_ / MaxTicks;
+        const int step = tickInterval_ * every;
         for (int p = model_.minimum() + step; p < model_.maximum(); p += step) {
             tickAt(p, TickLength - 1);
         }
