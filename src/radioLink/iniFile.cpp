@@ -263,7 +263,11 @@ void IniFile::commit() {
     const QFileInfo info(path_);
     const QByteArray bytes = contents();
     QSaveFile file(path_);
-    const bool written = QDir().mkpath(info.absolutePath()) && file.open(QIODevice::WriteOnly) &&
+    // Unbuffered, so that a full disk fails the write itself: a buffered
+    // write's late failure would let the commit rename an empty file over
+    // the old one.
+    const bool written = QDir().mkpath(info.absolutePath()) &&
+                         file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                          file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         throw AppError(QStringLiteral("Unable to write to %1").arg(path_));
