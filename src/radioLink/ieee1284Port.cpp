@@ -1,6 +1,5 @@
 #include "ieee1284Port.h"
 
-#include "appError.h"
 #include "portOpenError.h"
 
 #include <cerrno>
@@ -165,7 +164,7 @@ void Ieee1284Port::writeData(uint8_t value) {
 uint8_t Ieee1284Port::readStatus() {
     const int status = ieee1284_read_status(claimed_.get());
     if (status < 0) {
-        throw AppError(QStringLiteral("Unable to read from %1").arg(description_));
+        throw PortFailure(QStringLiteral("unable to read from %1").arg(description_));
     }
     return RegisterStatusFromLibrary(status);
 }

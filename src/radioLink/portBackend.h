@@ -2,6 +2,19 @@
 
 #include <QString>
 #include <cstdint>
+#include <stdexcept>
+
+// A port that stops working while the program runs (unplugged, its driver
+// gone): thrown by a backend's access.
+class PortFailure : public std::runtime_error {
+public:
+    explicit PortFailure(const QString& text)
+        : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
 
 // Where the port's bytes go: a real parallel port, the simulated radio, a
 // recorder for tests, or a trace wrapped around any of them. The program
@@ -10,9 +23,10 @@ class PortBackend {
 public:
     virtual ~PortBackend() = default;
 
-    // Outputs one byte to the data register (0x378).
+    // Outputs one byte to the data register (0x378). Throws PortFailure.
     virtual void writeData(uint8_t value) = 0;
     // Reads the status register (0x379) once, as the register holds it.
+    // Throws PortFailure.
     virtual uint8_t readStatus() = 0;
     // What the operator is told the program drives, e.g. "simulated radio".
     virtual QString description() const = 0;

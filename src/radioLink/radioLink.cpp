@@ -2,8 +2,10 @@
 
 #include "wiring.h"
 
+#include <cstdio>
+
 namespace {
-constexpr int32_t BandLow = 26000;        // kHz, both ends accepted
+constexpr int32_t BandLow = 26000; // kHz, both ends accepted
 constexpr int32_t BandHigh = 28000;
 constexpr int32_t ReceiveOffset = 10700; // the 10.7 MHz intermediate frequency
 constexpr int NBits = 12;
@@ -15,11 +17,51 @@ constexpr uint8_t Idle = Wiring::Frame;
 
 RadioLink::RadioLink(StationState& station, PortBackend& port) : station_(station), port_(port) {}
 
-void RadioLink::PortWrite(uint8_t value) { port_.writeData(value); }
+void RadioLink::PortWrite(uint8_t value) {
+    if (failed_) {
+        return;
+    }
+    try {
+        port_.writeData(value);
+        written_ = value;
+    } catch (const PortFailure& failure) {
+        portFailed(failure.text());
+    }
+}
 
-uint8_t RadioLink::PortBusy() { return port_.readStatus() > 0x7F ? 1 : 0; }
+uint8_t RadioLink::PortBusy() {
+    if (failed_) {
+        return 0;
+    }
+    try {
+        return port_.readStatus() > 0x7F ? 1 : 0;
+    } catch (const PortFailure& failure) {
+        portFailed(failure.text());
+        return 0;
+    }
+}
 
-void RadioLink::SetTransmit(uint8_t flag) { latch(flag == 1 ? Wiring::TransmitKey : 0x00); }
+void RadioLink::portFailed(const QString& why) {
+    failed_ = true;
+    QString message = QStringLiteral("The radio cannot be driven any more: %1").arg(why);
+    if ((written_ & Wiring::TransmitKey) != 0) {
+        try {
+            port_.writeData(0x00);
+            written_ = 0x00;
+            message += QStringLiteral(". The transmitter was released");
+        } catch (const PortFailure&) {
+            message += QStringLiteral(". The transmitter may still be keyed: switch the radio off");
+        }
+    }
+    std::fprintf(stderr, "zelvar: %s\n", qPrintable(message));
+    if (hooks_ != nullptr) {
+        hooks_->portFailed(message);
+    }
+}
+
+void RadioLink::SetTransmit(uint8_t flag) {
+    latch(flag == 1 ? Wiring::TransmitKey : 0x00);
+}
 
 void RadioLink::latch(uint8_t value) {
     station_.PortLatch = value;

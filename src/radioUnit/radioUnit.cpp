@@ -149,6 +149,11 @@ void TForm1::showDisplay(const QString& text) {
 
 // Enabling a running timer leaves its period alone; disabling and enabling
 // again starts a new one.
+void TForm1::portFailed(const QString& message) {
+    // Said once the handler that met the failure has ended.
+    QTimer::singleShot(0, this, [message] { ShowException(message); });
+}
+
 void TForm1::setPollTimerEnabled(bool enabled) {
     if (!enabled) {
         Timer1->stop();

@@ -31,6 +31,7 @@ public:
     // The loader's hooks.
     void showDisplay(const QString& text) override;
     void setPollTimerEnabled(bool enabled) override;
+    void portFailed(const QString& message) override;
 
     // Event handlers.
     void TrackBar1Change();
