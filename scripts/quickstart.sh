@@ -13,34 +13,15 @@ build="$here/build"
 what=${1:-}
 shift || true
 
-# What building and running needs, and what the tests need on top.
-run_packages=(cmake ninja-build g++ qt6-base-dev libieee1284-3-dev fonts-wine)
-test_packages=(sigrok-cli)
-
 case "$what" in
-run) packages=("${run_packages[@]}") ;;
-test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+run | test) ;;
 *)
     echo "usage: bash scripts/quickstart.sh run [zelvar options] | test" >&2
     exit 2
     ;;
 esac
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$here/scripts/install-packages.sh" "$what"
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"

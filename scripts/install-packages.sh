@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages one kind of work needs, those that are missing;
+# as root directly, otherwise through sudo.
+#
+#   bash scripts/install-packages.sh run|test|fuzz|PACKAGE...
+set -euo pipefail
+
+# Building and running the program.
+run=(cmake ninja-build g++ qt6-base-dev libieee1284-3-dev fonts-wine)
+# The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
+# the real program's window.
+test=("${run[@]}" sigrok-cli xvfb libxtst-dev)
+# The fuzz targets are built with clang's libFuzzer.
+fuzz=("${run[@]}" clang)
+
+packages=()
+for word in "$@"; do
+    case "$word" in
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    *) packages+=("$word") ;;
+    esac
+done
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
