@@ -70,25 +70,30 @@ QString PortFailureText(const PortCandidate& port, const char* stage, int error,
     if (port.kernelDriver) {
         if (denied) {
             return QStringLiteral("cannot %1 %2: permission denied. Add your user to the 'lp' "
-                                  "group (sudo adduser $USER lp), log in again and restart.")
+                                  "group (sudo adduser $USER lp), log in again and restart. See "
+                                  "PORT ACCESS in man zelvar.")
                 .arg(QLatin1String(stage), where);
         }
         if (inUse) {
             return QStringLiteral("cannot %1 %2: the port is in use by another program or "
                                   "driver. End it (or unload the printer driver: sudo modprobe "
-                                  "-r lp) and restart.")
+                                  "-r lp) and restart. See PORT ACCESS in man zelvar.")
                 .arg(QLatin1String(stage), where);
         }
         if (sysErrno == ENOENT || sysErrno == ENODEV || sysErrno == ENXIO) {
-            return QStringLiteral("cannot %1 %2: the device file is missing. Load the kernel's "
-                                  "ppdev driver (sudo modprobe ppdev) and restart.")
+            return QStringLiteral(
+                       "cannot %1 %2: the device file is missing. Load the kernel's "
+                       "ppdev driver (sudo modprobe ppdev) and restart. See PORT ACCESS in man "
+                       "zelvar.")
                 .arg(QLatin1String(stage), where);
         }
     } else {
         // A direct-I/O candidate: listed whether or not a port is there.
-        return QStringLiteral("cannot %1 %2: direct port I/O needs root rights and a port at "
-                              "that address. Use the kernel's driver instead (sudo modprobe "
-                              "parport_pc ppdev) and --port=auto or --port=parportN.")
+        return QStringLiteral(
+                   "cannot %1 %2: direct port I/O needs root rights and a port at "
+                   "that address. Use the kernel's driver instead (sudo modprobe "
+                   "parport_pc ppdev) and --port=auto or --port=parportN. See PORT ACCESS in man "
+                   "zelvar.")
             .arg(QLatin1String(stage), where);
     }
     QString text = QStringLiteral("cannot %1 %2: %3")

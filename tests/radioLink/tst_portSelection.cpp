@@ -194,16 +194,17 @@ void TestPortSelection::failureTexts_data() {
 
     QTest::newRow("no permission on /dev/parport0")
         << true << "open" << int(E1284_INIT) << EACCES
-        << QStringList{"parport0 (/dev/parport0)", "permission denied", "'lp' group"};
+        << QStringList{"parport0 (/dev/parport0)", "permission denied", "'lp' group",
+                       "PORT ACCESS in man zelvar"};
     QTest::newRow("held by another program")
         << true << "claim" << int(E1284_SYS) << EBUSY
-        << QStringList{"claim parport0", "in use by another program"};
-    QTest::newRow("ppdev not loaded")
-        << true << "open" << int(E1284_INIT) << ENOENT << QStringList{"modprobe ppdev"};
+        << QStringList{"claim parport0", "in use by another program", "PORT ACCESS in man zelvar"};
+    QTest::newRow("ppdev not loaded") << true << "open" << int(E1284_INIT) << ENOENT
+                                      << QStringList{"modprobe ppdev", "PORT ACCESS in man zelvar"};
     QTest::newRow("some other failure") << true << "open" << int(E1284_SYS) << EIO
                                         << QStringList{"the system refused", "Input/output error"};
     QTest::newRow("direct I/O") << false << "open" << int(E1284_INIT) << 0
-                                << QStringList{"root", "--port=auto"};
+                                << QStringList{"root", "--port=auto", "PORT ACCESS in man zelvar"};
 }
 
 void TestPortSelection::failureTexts() {
