@@ -1,7 +1,21 @@
 #include "fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
+
+namespace {
+
+QFont Font(const QStringList& families, int pixelHeight, bool bold) {
+    QFont font(families.front());
+    font.setFamilies(families);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
 
 void LoadStationFonts() {
     const QString folder = QStringLiteral("/usr/share/wine/fonts/");
@@ -13,10 +27,14 @@ void LoadStationFonts() {
 }
 
 QFont StationFont(const QString& family, int pixelHeight, bool bold) {
-    QFont font(family);
-    font.setStyleHint(QFont::SansSerif);
-    font.setFamilies({family, QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
+    const QStringList fallback = {QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")};
+    const QFont font = Font(QStringList{family} + fallback, pixelHeight, bold);
+    // "MS Sans Serif" is a bitmap face with one size here (an 11 pixel em in a
+    // 13 pixel cell). Other heights would only come out at that one
+    // size, so they take the scalable face drawn after it.
+    if (!QFontDatabase::isSmoothlyScalable(family) && QFontDatabase::hasFamily(family) &&
+        QFontMetrics(font).ascent() != pixelHeight) {
+        return Font(QStringList{QStringLiteral("Tahoma")} + fallback, pixelHeight, bold);
+    }
     return font;
 }

@@ -1,5 +1,6 @@
 // The error box and the help window that every window of the program uses.
 #include "main/errorHandler.h"
+#include "main/fonts.h"
 #include "main/helpViewer.h"
 #include "radioLink/appError.h"
 
@@ -82,6 +83,44 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    void windowFonts_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("drawnWith");
+        QTest::newRow("MS Sans Serif 11, its own size")
+            << "MS Sans Serif" << 11 << false << "MS Sans Serif";
+        QTest::newRow("MS Sans Serif 19") << "MS Sans Serif" << 19 << false << "Tahoma";
+        QTest::newRow("MS Sans Serif 13 bold") << "MS Sans Serif" << 13 << true << "Tahoma";
+        QTest::newRow("Tahoma 32 bold") << "Tahoma" << 32 << true << "Tahoma";
+    }
+
+    void windowFonts() {
+        QFETCH(QString, family);
+        QFETCH(int, height);
+        QFETCH(bool, bold);
+        QFETCH(QString, drawnWith);
+        if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"))) {
+            QSKIP("needs the fonts-wine package");
+        }
+        LoadStationFonts();
+        const QFont font = StationFont(family, height, bold);
+        const QFontInfo info(font);
+        QCOMPARE(info.family(), drawnWith);
+        QCOMPARE(info.bold(), bold);
+        if (drawnWith == QLatin1String("MS Sans Serif")) {
+            QCOMPARE(QFontMetrics(font).ascent(), height);
+        } else {
+            QCOMPARE(info.pixelSize(), height);
+        }
+    }
+
+    void aMissingFontFallsBackToACommonSansSerif() {
+        const QFontInfo info(StationFont(QStringLiteral("No Such Face"), 12));
+        QVERIFY(info.family() != QLatin1String("No Such Face"));
+        QCOMPARE(info.pixelSize(), 12);
     }
 
     void anErrorEndsTheHandlerAndShowsTheStopBox() {
