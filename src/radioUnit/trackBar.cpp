@@ -71,8 +71,10 @@ int TrackBar::positionForThumbLeft(int left) const {
 }
 
 QRect TrackBar::thumbRect() const {
-    return {thumbLeft(model_.position()), TrackTop - ThumbHeight / 2 + TrackHeight / 2 + 2,
-            ThumbWidth, ThumbHeight};
+    constexpr int top = TrackTop - ThumbHeight / 2 + TrackHeight / 2 + 2;
+    // A slider lower than the thumb shows the whole of a shorter thumb.
+    const int shown = std::clamp(height() - top, 4, ThumbHeight);
+    return {thumbLeft(model_.position()), top, ThumbWidth, shown};
 }
 
 // Operator moves come straight from Qt: their handlers run guarded, and the
