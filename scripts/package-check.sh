@@ -133,6 +133,12 @@ if [ "$said" = "manual: $prefix/share/zelvar/manual.html" ] && cmp -s "$stage${s
 else
     fail "the installed program's help does not resolve to the installed manual: '$said'"
 fi
+# The manual page is of this version.
+version=$("$program" --version) || fail "zelvar --version failed"
+title=$(zcat "$manpage" | sed -n '/^\.TH /p')
+if [[ $title != ".TH ZELVAR 1 "*"\"$version\""* ]]; then
+    fail "the manual page's title line does not name $version"
+fi
 # The program in its build folder keeps using the source tree's manual.
 said=$("$build/zelvar" --help | tail -n 1)
 if [ "$said" != "manual: $here/doc/manual.html" ]; then
