@@ -18,24 +18,8 @@ stage=$build/stage
 
 # Building, and the tools the checks use: desktop-file-validate, man, xmllint,
 # dpkg-shlibdeps and file (for CPack's dependency list), the offscreen Qt platform.
-packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libieee1284-3-dev fonts-wine
-    desktop-file-utils man-db libxml2-utils dpkg-dev file)
-
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$here/scripts/install-packages.sh" run qt6-qpa-plugins desktop-file-utils man-db \
+    libxml2-utils dpkg-dev file
 
 failures=0
 fail() {
