@@ -3,6 +3,7 @@
 #include "main/fonts.h"
 #include "main/helpViewer.h"
 #include "radioLink/appError.h"
+#include "support/errorBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,36 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-namespace {
-
-// Answers the next error box with OK and remembers what it showed.
-struct BoxReader {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool applicationModal = false;
-    int ticksWhileShown = 0;
-
-    void arm() {
-        QTimer::singleShot(0, [this] { read(); });
-    }
-
-    void read() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            QTimer::singleShot(10, [this] { read(); });
-            return;
-        }
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        applicationModal = box->windowModality() == Qt::ApplicationModal;
-        QTimer::singleShot(250, box, [box] { box->button(QMessageBox::Ok)->click(); });
-    }
-};
-
-} // namespace
 
 class TestApplication : public QObject {
     Q_OBJECT
@@ -124,10 +95,12 @@ private slots:
     }
 
     void anErrorEndsTheHandlerAndShowsTheStopBox() {
-        BoxReader reader;
-        reader.arm();
+        ErrorBoxes boxes(250);
+        int ticksWhileShown = 0;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&reader] { ++reader.ticksWhileShown; });
+        QObject::connect(&ticker, &QTimer::timeout, [&ticksWhileShown, &boxes] {
+            ticksWhileShown += boxes.boxes().isEmpty() ? 0 : 1;
+        });
         ticker.start(20);
         bool carriedOn = false;
         Guarded([&carriedOn] {
@@ -135,19 +108,20 @@ private slots:
             carriedOn = true;
         });
         QVERIFY(!carriedOn);
-        QCOMPARE(reader.title, ApplicationTitle(QCoreApplication::applicationFilePath()));
-        QCOMPARE(reader.title, QStringLiteral("tst_application"));
-        QCOMPARE(reader.text, QStringLiteral("Unable to write to /nowhere/VESKORA.ini."));
-        QCOMPARE(reader.icon, QMessageBox::Critical);
-        QVERIFY(reader.applicationModal);
-        QVERIFY2(reader.ticksWhileShown > 0, "timers keep running while the box is up");
+        QCOMPARE(boxes.boxes().size(), 1);
+        const ErrorBoxes::Box& box = boxes.boxes().front();
+        QCOMPARE(box.title, ApplicationTitle(QCoreApplication::applicationFilePath()));
+        QCOMPARE(box.title, QStringLiteral("tst_application"));
+        QCOMPARE(box.text, QStringLiteral("Unable to write to /nowhere/VESKORA.ini."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY(box.applicationModal);
+        QVERIFY2(ticksWhileShown > 0, "timers keep running while the box is up");
     }
 
     void anyExceptionIsCaught() {
-        BoxReader reader;
-        reader.arm();
+        ErrorBoxes boxes;
         Guarded([] { throw std::runtime_error("bad thing"); });
-        QCOMPARE(reader.text, QStringLiteral("bad thing."));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("bad thing.")});
     }
 
     void helpOpensTheManualAtItsContents() {

@@ -3,6 +3,7 @@
 #include "main/helpViewer.h"
 #include "main/station.h"
 #include "radioLink/recorderPort.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,6 @@
 #include <csignal>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QByteArray OperatorFile = "; keep this comment\n[START]\nFREQTIME=27300\n[MEMO]\nM1=home\n";
 

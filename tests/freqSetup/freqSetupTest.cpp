@@ -7,6 +7,7 @@
 #include "radioLink/recorderPort.h"
 #include "radioUnit/radioUnit.h"
 #include "radioUnit/trackBar.h"
+#include "support/windowEvents.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -47,19 +48,6 @@ struct Radio {
 
     std::size_t loads() const { return port.writes().size() / LoadBytes; }
 };
-
-// A close asked for by the window manager (its close button, Alt+F4).
-void CloseFromWindowManager(QWidget& window) {
-    QCloseEvent close;
-    QSpontaneKeyEvent::setSpontaneous(&close);
-    QApplication::sendEvent(window.windowHandle(), &close);
-}
-
-bool Open(QWidget& dialog) {
-    dialog.show();
-    dialog.activateWindow();
-    return QTest::qWaitForWindowActive(&dialog);
-}
 
 struct Range {
     int minimum;

@@ -1,7 +1,8 @@
 // The channel field as the operator uses it: keys, beeps, and the check when
 // an edited frequency is left with a blank digit.
 #include "memoSetup/maskedField.h"
-#include "errorBoxes.h"
+#include "support/errorBoxes.h"
+#include "support/windowEvents.h"
 
 #include <QClipboard>
 #include <QPushButton>
@@ -18,13 +19,6 @@ namespace {
 
 const QString InvalidInput =
     QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
-
-// A click that comes through the window, as the operator's does.
-void ClickInWindow(QWidget* target) {
-    QWidget* window = target->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                      target->mapTo(window, target->rect().center()));
-}
 
 // A window with the field under test, a second field and a button.
 struct Host {

@@ -1,12 +1,14 @@
 // The channel-memory dialog: filling, storing and saving the eight channels,
 // what stops OK, CANCEL and the close box.
 #include "memoSetup/memoSetup.h"
-#include "errorBoxes.h"
 #include "main/helpViewer.h"
 #include "radioLink/radioLink.h"
 #include "radioLink/recorderPort.h"
 #include "radioUnit/radioUnit.h"
 #include "radioUnit/trackBar.h"
+#include "support/errorBoxes.h"
+#include "support/files.h"
+#include "support/windowEvents.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -23,33 +25,6 @@ namespace {
 
 const QString InvalidInput =
     QStringLiteral("Invalid input value.  Use escape key to abandon changes.");
-
-void ClickInWindow(QWidget* target) {
-    QWidget* window = target->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                      target->mapTo(window, target->rect().center()));
-}
-
-// A close asked for by the window manager (its close button, Alt+F4).
-void CloseFromWindowManager(QWidget& window) {
-    QCloseEvent close;
-    QSpontaneKeyEvent::setSpontaneous(&close);
-    QApplication::sendEvent(window.windowHandle(), &close);
-}
-
-bool Open(QWidget& dialog) {
-    dialog.show();
-    dialog.activateWindow();
-    return QTest::qWaitForWindowActive(&dialog);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
 
 // Clicks into field n, selects all and types text.
 void Retype(TForm3& form, int n, const QString& text) {

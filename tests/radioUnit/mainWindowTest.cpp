@@ -1,4 +1,5 @@
 #include "stationFixture.h"
+#include "support/errorBoxes.h"
 
 // The main window: layout, the two tuning modes, OFF, HELP and the display.
 class MainWindowTest : public QObject {
@@ -270,9 +271,11 @@ void MainWindowTest::refusedSaveKeepsTheWindow() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    ErrorBoxCloser closer;
+    ErrorBoxes boxes;
     QTest::mouseClick(station.form->SpeedButton6, Qt::LeftButton);
-    QVERIFY2(closer.text.startsWith("Unable to write to"), qPrintable(closer.text));
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().front().startsWith("Unable to write to"),
+             qPrintable(boxes.texts().front()));
     QVERIFY(station.form->isVisible());
 }
 

@@ -62,21 +62,3 @@ public:
     QWidget form3;
     std::unique_ptr<TForm1> form;
 };
-
-// Closes the error box the next handler shows, keeping its text.
-class ErrorBoxCloser : public QObject {
-public:
-    ErrorBoxCloser() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                box->accept();
-            }
-        });
-        timer_.start(20);
-    }
-    QString text;
-
-private:
-    QTimer timer_;
-};

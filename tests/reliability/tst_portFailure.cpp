@@ -1,10 +1,10 @@
 // A port that fails while the program runs: said once, the transmitter
 // released where the port still takes a write, and then left alone.
-#include "memoSetup/errorBoxes.h"
 #include "radioLink/radioLink.h"
 #include "radioLink/recorderPort.h"
 #include "radioLink/wiring.h"
 #include "radioUnit/stationFixture.h"
+#include "support/errorBoxes.h"
 
 #include <QTest>
 

@@ -1,7 +1,8 @@
 // OFF on a settings folder that refuses the save: the error box says which
 // file, the window stays open, and the old file is as it was.
-#include "memoSetup/errorBoxes.h"
 #include "radioUnit/stationFixture.h"
+#include "support/errorBoxes.h"
+#include "support/files.h"
 
 #include <QProcess>
 #include <QStorageInfo>
@@ -10,11 +11,6 @@
 namespace {
 
 const QByteArray OldFile = "; the operator's station\n[START]\nFREQTIME=27300\n[MEMO]\nM1=home\n";
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Puts the folder back however the test ends.
 struct Undo {

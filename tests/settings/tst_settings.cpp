@@ -4,6 +4,7 @@
 #include "radioLink/iniFile.h"
 #include "radioLink/integerText.h"
 #include "radioLink/stationState.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSpontaneKeyEvent>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+// A click that comes through the window, as the operator's does.
+inline void ClickInWindow(QWidget* target) {
+    QWidget* window = target->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(window, target->rect().center()));
+}
+
+// A close asked for by the window manager (its close button, Alt+F4).
+inline void CloseFromWindowManager(QWidget& window) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QApplication::sendEvent(window.windowHandle(), &close);
+}
+
+// Shows a dialog and waits until it is the active window.
+inline bool Open(QWidget& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog);
+}
