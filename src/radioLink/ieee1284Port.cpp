@@ -150,6 +150,12 @@ Ieee1284Port::Ieee1284Port(const QString& name) {
         throw PortOpenError(PortFailureText(candidate, "claim", result, errno));
     }
     claimed_.reset(port);
+    // The data lines drive the radio: make sure they are outputs.
+    errno = 0;
+    result = ieee1284_data_dir(port, 0);
+    if (result != E1284_OK) {
+        throw PortOpenError(PortFailureText(candidate, "drive the data lines of", result, errno));
+    }
 
     description_ = QStringLiteral("parallel port %1").arg(candidate.name);
     if (candidate.base != 0) {
