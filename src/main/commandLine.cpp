@@ -34,6 +34,25 @@ std::optional<QString> ParseBusyChannel(const QString& text, int32_t& khz) {
     return std::nullopt;
 }
 
+// A TCP port: plain decimal 1 .. 65535.
+std::optional<QString> ParseTcpPort(const QString& text, uint16_t& port) {
+    const QString why = QStringLiteral("--rigctl-port: %1 is not a TCP port (1..65535)").arg(text);
+    if (text.size() > 5) {
+        return why;
+    }
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return why;
+        }
+    }
+    const int value = text.toInt();
+    if (value < 1 || value > 65535) {
+        return why;
+    }
+    port = static_cast<uint16_t>(value);
+    return std::nullopt;
+}
+
 ParsedCommandLine Refused(const QString& message) {
     ParsedCommandLine parsed;
     parsed.action = ParsedCommandLine::Action::Refuse;
@@ -52,9 +71,9 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         const QString option = equals < 0 ? argument : argument.left(equals);
         const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
-        const bool takesValue = option == QLatin1String("--port") ||
-                                option == QLatin1String("--sim-busy") ||
-                                option == QLatin1String("--trace");
+        const bool takesValue =
+            option == QLatin1String("--port") || option == QLatin1String("--sim-busy") ||
+            option == QLatin1String("--trace") || option == QLatin1String("--rigctl-port");
         const bool isFlag =
             option == QLatin1String("--help") || option == QLatin1String("--version");
         if (!takesValue && !isFlag) {
@@ -75,16 +94,23 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             continue;
         }
         if (equals < 0 || value.isEmpty()) {
-            const QString form = option == QLatin1String("--port") ? QStringLiteral("auto|sim|NAME")
-                                 : option == QLatin1String("--sim-busy")
-                                     ? QStringLiteral("KHZ[,KHZ...]")
-                                     : QStringLiteral("FILE");
+            const QString form =
+                option == QLatin1String("--port")          ? QStringLiteral("auto|sim|NAME")
+                : option == QLatin1String("--sim-busy")    ? QStringLiteral("KHZ[,KHZ...]")
+                : option == QLatin1String("--rigctl-port") ? QStringLiteral("PORT")
+                                                           : QStringLiteral("FILE");
             return Refused(QStringLiteral("%1 needs a value: %1=%2").arg(option, form));
         }
         if (option == QLatin1String("--port")) {
             parsed.options.port.port = value;
         } else if (option == QLatin1String("--trace")) {
             parsed.options.port.trace = value;
+        } else if (option == QLatin1String("--rigctl-port")) {
+            uint16_t port = 0;
+            if (const std::optional<QString> why = ParseTcpPort(value, port)) {
+                return Refused(*why);
+            }
+            parsed.options.rigctlPort = port;
         } else {
             for (const QString& channel : value.split(QLatin1Char(','))) {
                 int32_t khz = 0;
@@ -106,6 +132,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
 QString UsageText() {
     return QStringLiteral(
         "usage: zelvar [--port=auto|sim|NAME] [--sim-busy=KHZ[,KHZ...]] [--trace=FILE]\n"
+        "              [--rigctl-port=PORT]\n"
         "       zelvar --help | --version\n"
         "\n"
         "  --port=auto          the kernel's parallel port at 0x378, else its first one,\n"
@@ -115,6 +142,8 @@ QString UsageText() {
         "  --sim-busy=KHZ,...   channels the simulated radio hears as busy (26000..28000)\n"
         "  --trace=FILE         log every port access to FILE; a name ending in .vcd\n"
         "                       gives a value change dump for waveform viewers\n"
+        "  --rigctl-port=PORT   serve Hamlib's NET rigctl protocol (model 2) on\n"
+        "                       127.0.0.1 and ::1 at PORT (rigctld's usual one is 4532)\n"
         "  --help               show this text\n"
         "  --version            show the version\n");
 }

@@ -4,9 +4,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 
 struct Options {
     PortOptions port;
+    // The TCP port of the remote-control server on the loopback addresses;
+    // empty: no server.
+    std::optional<uint16_t> rigctlPort;
 };
 
 struct ParsedCommandLine {
@@ -17,9 +22,9 @@ struct ParsedCommandLine {
 };
 
 // The program's arguments, without the program name. Takes exactly
-// --port=auto|sim|NAME, --sim-busy=KHZ[,KHZ...], --trace=FILE, --help and
-// --version, each at most once; anything else refuses the whole line.
-// Touches nothing outside its arguments.
+// --port=auto|sim|NAME, --sim-busy=KHZ[,KHZ...], --trace=FILE,
+// --rigctl-port=PORT, --help and --version, each at most once; anything else
+// refuses the whole line. Touches nothing outside its arguments.
 ParsedCommandLine ParseCommandLine(const QStringList& arguments);
 QString UsageText();
 

@@ -49,5 +49,5 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     std::fprintf(stderr, "zelvar: driving %s\n", qPrintable(port->description()));
-    return RunStation(argc, argv, Station, *port);
+    return RunStation(argc, argv, Station, *port, commandLine.options);
 }

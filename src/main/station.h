@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandLine.h"
 #include "freqSetup/freqSetup.h"
 #include "helpViewer.h"
 #include "memoSetup/memoSetup.h"
@@ -21,5 +22,8 @@ struct StationWindows {
 
 // Sets up the application, creates the windows and runs the event loop until
 // the main window closes; then the windows go and the help window is closed.
-// The station state must already be loaded.
-int RunStation(int& argc, char** argv, StationState& station, PortBackend& port);
+// The station state must already be loaded. With a rigctl port in the
+// options the remote-control server listens there before any window opens;
+// a port it cannot have ends the run with status 2.
+int RunStation(int& argc, char** argv, StationState& station, PortBackend& port,
+               const Options& options);

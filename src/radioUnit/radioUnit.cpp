@@ -204,6 +204,7 @@ void TForm1::TrackBar1Change() {
     const int k = TrackBar1->position();
     if (k >= FirstChannel && k <= LastChannel) {
         channelButton(k)->setDown(true);
+        lastChannel_ = k;
         station_.CurName = station_.MemoName[k];
         CurRx = station_.RxFreq[k];
         CurTx = station_.TxFreq[k];

@@ -62,6 +62,10 @@ public:
     int32_t CurRx = 0;
     int32_t CurTx = 0;
 
+    // The memory channel the slider last selected (1 until one is): the
+    // current channel in memory mode, the one memory mode returns to from VFO.
+    int lastChannel() const { return lastChannel_; }
+
 private:
     SpeedButtonGroup group1_{false};
     SpeedButtonGroup group2_{true};
@@ -100,6 +104,7 @@ private:
     HelpViewer& help_;
     QWidget* form2_ = nullptr;
     QWidget* form3_ = nullptr;
+    int lastChannel_ = 1;
 };
 
 // At the end of the run, once the windows are gone: a transmitter still keyed

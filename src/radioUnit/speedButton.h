@@ -47,6 +47,9 @@ public:
     void setDown(bool down);
 
     void setOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+    // A click as the operator's left button makes it: the group first, then
+    // the click handler. For callers outside the window, such as remote control.
+    void click();
 
     QSize sizeHint() const override { return {23, 22}; }
 
@@ -59,7 +62,6 @@ protected:
 
 private:
     friend class SpeedButtonGroup;
-    void click();
 
     QString caption_;
     SpeedButtonGroup* group_;

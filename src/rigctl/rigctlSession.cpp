@@ -1,0 +1,290 @@
+#include "rigctlSession.h"
+
+#include "radioControl.h"
+
+#include <QList>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The synthesizer's band, in kHz; the band-limits dialog keeps the VFO inside it.
+constexpr int32_t BandLowKhz = 26000;
+constexpr int32_t BandHighKhz = 28000;
+constexpr int32_t StepKhz = 5;
+constexpr int FirstChannel = 1;
+constexpr int LastChannel = 8;
+
+// What a client needs to know of the radio before it talks to it: the
+// protocol version, the band for receiving and transmitting (AM, the VFO
+// and the memory channels), the 5 kHz step, no filters, shifts, levels or
+// functions, and push-to-talk by command.
+const QByteArray Capabilities = QByteArrayLiteral("1\n"
+                                                  "2\n"
+                                                  "0\n"
+                                                  "26000000.000000 28000000.000000 0x1 -1 -1 "
+                                                  "0x10000001 0x1\n"
+                                                  "0 0 0 0 0 0 0\n"
+                                                  "26000000.000000 28000000.000000 0x1 -1 -1 "
+                                                  "0x10000001 0x1\n"
+                                                  "0 0 0 0 0 0 0\n"
+                                                  "0x1 5000\n"
+                                                  "0 0\n"
+                                                  "0 0\n"
+                                                  "0\n"
+                                                  "0\n"
+                                                  "0\n"
+                                                  "0\n"
+                                                  "\n"
+                                                  "\n"
+                                                  "0x0\n"
+                                                  "0x0\n"
+                                                  "0x0\n"
+                                                  "0x0\n"
+                                                  "0x0\n"
+                                                  "0x0\n"
+                                                  "vfo_ops=0x0\n"
+                                                  "ptt_type=0x1\n"
+                                                  "targetable_vfo=0x0\n"
+                                                  "has_set_vfo=1\n"
+                                                  "has_get_vfo=1\n"
+                                                  "has_set_freq=1\n"
+                                                  "has_get_freq=1\n"
+                                                  "done\n");
+
+enum class Kind { Set, Get, CheckVfo, DumpState, Quit };
+
+struct Command {
+    char shortName; // 0: long form only
+    const char* longName;
+    Kind kind;
+    int arguments; // -1: any number
+};
+
+const Command Commands[] = {
+    {'F', "set_freq", Kind::Set, 1},       {'f', "get_freq", Kind::Get, 0},
+    {'T', "set_ptt", Kind::Set, 1},        {'t', "get_ptt", Kind::Get, 0},
+    {0, "get_dcd", Kind::Get, 0},          {'V', "set_vfo", Kind::Set, 1},
+    {'v', "get_vfo", Kind::Get, 0},        {'E', "set_mem", Kind::Set, 1},
+    {'e', "get_mem", Kind::Get, 0},        {'M', "set_mode", Kind::Set, -1},
+    {'m', "get_mode", Kind::Get, 0},       {'s', "get_split_vfo", Kind::Get, 0},
+    {0, "get_powerstat", Kind::Get, 0},    {0, "chk_vfo", Kind::CheckVfo, 0},
+    {0, "dump_state", Kind::DumpState, 0}, {'q', "quit", Kind::Quit, -1},
+    {'Q', "quit", Kind::Quit, -1},
+};
+
+const Command* FindCommand(QByteArrayView name, bool longForm) {
+    for (const Command& command : Commands) {
+        if (longForm ? name == QByteArrayView(command.longName)
+                     : (command.shortName != 0 && name.size() == 1 &&
+                        name.front() == command.shortName)) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+// A get command's answer: its values with their labels, or an error.
+struct Values {
+    int error = RigctlSession::Ok;
+    QList<std::pair<QByteArray, QByteArray>> items;
+};
+
+Values Failed(int error) {
+    Values values;
+    values.error = error;
+    return values;
+}
+
+Values One(const char* label, const QByteArray& value) {
+    Values values;
+    values.items.append({QByteArray(label), value});
+    return values;
+}
+
+std::optional<int> WholeNumber(const QByteArray& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QByteArray VfoName(const RadioControl& radio) {
+    return radio.vfoMode() ? QByteArrayLiteral("VFOA") : QByteArrayLiteral("MEM");
+}
+
+int SetFrequency(RadioControl& radio, const QByteArray& text) {
+    bool ok = false;
+    const double hz = text.toDouble(&ok);
+    if (!ok || !std::isfinite(hz) || hz < 0 || hz > 1e12) {
+        return RigctlSession::InvalidArgument;
+    }
+    const auto khz = static_cast<int64_t>(std::floor(hz / 1000));
+    if (khz < radio.vfoLowKhz() || khz > radio.vfoHighKhz() || khz < BandLowKhz ||
+        khz > BandHighKhz) {
+        return RigctlSession::InvalidArgument;
+    }
+    if (!radio.vfoMode()) {
+        radio.clickVfo();
+    }
+    radio.setSliderPosition(static_cast<int32_t>(khz / StepKhz));
+    return RigctlSession::Ok;
+}
+
+int SetPushToTalk(RadioControl& radio, const QByteArray& text) {
+    const std::optional<int> value = WholeNumber(text);
+    if (!value || *value < 0 || *value > 3) {
+        return RigctlSession::InvalidArgument;
+    }
+    // 1 keys from the microphone, 2 and 3 for data: the radio has one key.
+    if (*value == 0) {
+        radio.releasePushToTalk();
+    } else {
+        radio.pressPushToTalk();
+    }
+    return RigctlSession::Ok;
+}
+
+// The radio has one VFO; Hamlib's clients also ask for VFOB when they open.
+// They switch to the VFO and back around their first questions, so a mode
+// change while transmitting is refused: its loads would drop the transmit
+// line with the radio still showing TX-.
+int SetVfo(RadioControl& radio, const QByteArray& name) {
+    const bool vfo = name == "VFOA" || name == "VFOB" || name == "VFO";
+    if (!vfo && name != "MEM") {
+        return name == "currVFO" ? RigctlSession::Ok : RigctlSession::InvalidArgument;
+    }
+    if (radio.transmitting() && vfo != radio.vfoMode()) {
+        return RigctlSession::Rejected;
+    }
+    if (vfo) {
+        radio.clickVfo();
+    } else {
+        radio.clickChannel(radio.currentChannel());
+    }
+    return RigctlSession::Ok;
+}
+
+int SetChannel(RadioControl& radio, const QByteArray& text) {
+    const std::optional<int> channel = WholeNumber(text);
+    if (!channel || *channel < FirstChannel || *channel > LastChannel) {
+        return RigctlSession::InvalidArgument;
+    }
+    radio.clickChannel(*channel);
+    return RigctlSession::Ok;
+}
+
+int RunSet(RadioControl& radio, const Command& command, const QList<QByteArray>& arguments) {
+    switch (command.shortName) {
+    case 'F':
+        return SetFrequency(radio, arguments.front());
+    case 'T':
+        return SetPushToTalk(radio, arguments.front());
+    case 'V':
+        return SetVfo(radio, arguments.front());
+    case 'E':
+        return SetChannel(radio, arguments.front());
+    default:
+        return RigctlSession::NotAvailable; // the radio has no mode control
+    }
+}
+
+Values RunGet(RadioControl& radio, const Command& command) {
+    const QByteArrayView name(command.longName);
+    if (name == "get_freq") {
+        const int64_t khz = radio.transmitting() ? radio.transmitKhz() : radio.receiveKhz();
+        return One("Frequency", QByteArray::number(khz * 1000));
+    }
+    if (name == "get_ptt") {
+        return One("PTT", radio.transmitting() ? "1" : "0");
+    }
+    if (name == "get_dcd") {
+        return One("DCD", radio.busy() ? "1" : "0");
+    }
+    if (name == "get_vfo") {
+        return One("VFO", VfoName(radio));
+    }
+    if (name == "get_mem") {
+        return One("Memory#", QByteArray::number(radio.currentChannel()));
+    }
+    if (name == "get_split_vfo") {
+        Values values = One("Split", "0");
+        values.items.append({QByteArrayLiteral("TX VFO"), VfoName(radio)});
+        return values;
+    }
+    if (name == "get_powerstat") {
+        return One("Power Status", "1");
+    }
+    return Failed(RigctlSession::NotAvailable); // get_mode
+}
+
+QByteArray Report(int error) {
+    return QByteArrayLiteral("RPRT ") + QByteArray::number(-error) + '\n';
+}
+
+} // namespace
+
+RigctlSession::Reply RigctlSession::handleLine(QByteArrayView line) {
+    QByteArray text = line.toByteArray().trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    bool extended = false;
+    if (text.startsWith('+')) {
+        extended = true;
+        text = text.mid(1).trimmed();
+    }
+    const bool longForm = text.startsWith('\\');
+    QByteArray name;
+    QByteArray rest;
+    if (longForm) {
+        const qsizetype space = text.indexOf(' ');
+        name = text.mid(1, space < 0 ? -1 : space - 1);
+        rest = space < 0 ? QByteArray() : text.mid(space);
+    } else {
+        name = text.left(1);
+        rest = text.mid(1);
+        if (!rest.isEmpty() && rest.front() != ' ' && rest.front() != '\t') {
+            return {Report(NotAvailable)};
+        }
+    }
+    const Command* command = FindCommand(name, longForm);
+    if (command == nullptr) {
+        return {Report(NotAvailable)};
+    }
+    rest = rest.simplified();
+    const QList<QByteArray> arguments = rest.isEmpty() ? QList<QByteArray>() : rest.split(' ');
+    const QByteArray heading = QByteArray(command->longName) + ':';
+
+    switch (command->kind) {
+    case Kind::Quit:
+        return {Report(Ok), true};
+    case Kind::CheckVfo:
+        return {extended ? QByteArrayLiteral("ChkVFO: 0\n") : QByteArrayLiteral("0\n")};
+    case Kind::DumpState:
+        return {extended ? heading + '\n' + Capabilities + Report(Ok) : Capabilities};
+    case Kind::Set: {
+        const int error = command->arguments >= 0 && arguments.size() != command->arguments
+                              ? InvalidArgument
+                              : RunSet(radio_, *command, arguments);
+        if (!extended) {
+            return {Report(error)};
+        }
+        return {heading + (rest.isEmpty() ? QByteArray() : ' ' + rest) + '\n' + Report(error)};
+    }
+    case Kind::Get:
+        break;
+    }
+    const Values values = arguments.isEmpty() ? RunGet(radio_, *command) : Failed(InvalidArgument);
+    QByteArray reply = extended ? heading + '\n' : QByteArray();
+    for (const auto& [label, value] : values.items) {
+        reply += extended ? label + ": " + value + '\n' : value + '\n';
+    }
+    if (extended || values.error != Ok) {
+        reply += Report(values.error);
+    }
+    return {reply};
+}
