@@ -7,7 +7,9 @@
 # idle resident memory against a minimal Qt Widgets program (limit 1.3 times
 # each), the CPU used while idle for ZELVAR_IDLE_SECONDS (60; limit 0.5 % of
 # one core), and the operator's slider key step and push-to-talk key to the
-# last port byte (limit 1 ms each). Fails when any figure is over its limit.
+# last port byte (limit 1 ms each). Then rigctl set-and-get pairs over one
+# connection against Hamlib's rigctld -m 1 (limit 1.0 times). Fails when any
+# figure is over its limit.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +18,8 @@ limit=1.5
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZELVAR_BUILD_BENCH=ON -DZELVAR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_loadSynth bench_mainWindow bench_startup >/dev/null
+cmake --build "$build" --target bench_loadSynth bench_mainWindow bench_startup bench_rigctl \
+  >/dev/null
 
 output=$("$build/bench/bench_loadSynth" --benchmark_repetitions=7 \
   --benchmark_report_aggregates_only=true 2>&1)
@@ -92,5 +95,23 @@ check("CPU while idle", cpu, "%", 0.5)
 check("slider key step to last byte", median_us("BM_SliderKeyToLoad") / 1000, "ms", 1)
 check("push-to-talk key to transmit key", median_us("BM_TalkKeyToTransmitKey") / 1000, "ms", 1)
 sys.exit(1 if over else 0)
+PY
+
+# Remote control: F-and-f pairs over one loopback connection, the program on
+# the simulated radio against rigctld on Hamlib's dummy radio, in one run.
+"$build/bench/bench_rigctl" --benchmark_format=json \
+  --benchmark_out="$build/rigctl.json" >/dev/null 2>&1
+python3 - "$build/rigctl.json" <<'PY' || status=1
+import json, sys
+
+with open(sys.argv[1]) as f:
+    runs = {b["name"].split("/")[1]: b for b in json.load(f)["benchmarks"]}
+ours = runs["zelvar"]["real_time"] / 1000
+theirs = runs["rigctld"]["real_time"] / 1000
+ratio = ours / theirs
+print()
+print(f"rigctl F+f pair: zelvar {ours:.1f} us, rigctld -m 1 {theirs:.1f} us")
+print(f"  ratio{ratio:38.3f}   (limit 1){'' if ratio <= 1 else '   OVER'}")
+sys.exit(0 if ratio <= 1 else 1)
 PY
 exit "$status"
