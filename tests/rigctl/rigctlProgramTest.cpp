@@ -19,6 +19,7 @@ private slots:
     void session();
     void listensOnLoopbackOnly();
     void exitReleasesARemoteKey();
+    void takenPortEndsTheRun();
 
 private:
     QString rigctl(const QString& command);
@@ -186,6 +187,25 @@ void RigctlProgramTest::exitReleasesARemoteKey() {
     QCOMPARE(program_.exitCode(), 0);
     QCOMPARE(traceLog().mid(traceLog().size() - 3),
              (QStringList{"tx 27150", "port 0x10", "port 0x00"}));
+}
+
+// Another program has the port: the run ends before any window opens.
+void RigctlProgramTest::takenPortEndsTheRun() {
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    QProcess program;
+    program.setProcessEnvironment(program_.processEnvironment());
+    program.start(
+        QStringLiteral(ZELVAR_PROGRAM),
+        {QStringLiteral("--port=sim"), QStringLiteral("--rigctl-port=%1").arg(other.serverPort())});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 2);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("zelvar: --rigctl-port: cannot listen on "
+                                            "127.0.0.1:%1: ")
+                                 .arg(other.serverPort())),
+             qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("radio: receiving")), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(RigctlProgramTest)
