@@ -9,9 +9,12 @@
 // One connection: its socket, its session and the bytes of a line not yet
 // complete. A QObject, so that the server can tell when it is gone.
 struct RigctlServer::Client : public QObject {
-    Client(QTcpSocket* socket, RadioControl* radio)
-        : socket(socket), peer(socket->peerAddress().toString() + QLatin1Char(':') +
-                               QString::number(socket->peerPort())) {
+    Client(QTcpSocket* socket, RadioControl* radio) : socket(socket) {
+        const QHostAddress address = socket->peerAddress();
+        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                                 ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                                 : address.toString();
+        peer = host + QLatin1Char(':') + QString::number(socket->peerPort());
         socket->setParent(this);
         if (radio != nullptr) {
             session = std::make_unique<RigctlSession>(*radio);

@@ -159,6 +159,10 @@ void RigctlServerTest::bothLoopbackAddresses() {
     RawClient six("::1", served.server.port());
     QVERIFY(six.send("f\n"));
     QCOMPARE(six.receive("\n"), QByteArray("27200000\n"));
+    six.send("\x1b\n");
+    QVERIFY(six.waitClosed());
+    QVERIFY2(served.notes.str().starts_with("zelvar: rigctl client [::1]:"),
+             served.notes.str().c_str());
 }
 
 void RigctlServerTest::takenPortIsRefused() {
