@@ -2,6 +2,7 @@
 
 #include "wiring.h"
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -13,6 +14,41 @@ constexpr int ABits = 7;
 constexpr int IdleBytes = 5;
 
 constexpr uint8_t Idle = Wiring::Frame;
+
+// The bytes of one load for the synthesizer frequency f: five idle bytes;
+// the 12 bits of N = f div 50 and the 7 bits of A = (f mod 50) div 5, each
+// least significant first, and a closing 1 bit, each bit five writes (data
+// set with the clock low twice, clock high twice, clock low again; the data
+// line is inverted); five idle bytes.
+std::array<uint8_t, RadioLink::LoadSize> LoadBytes(int32_t f) {
+    std::array<uint8_t, RadioLink::LoadSize> bytes{};
+    std::size_t at = 0;
+    auto put = [&bytes, &at](uint8_t value) { bytes[at++] = value; };
+    auto clockBit = [&put](bool one) {
+        const uint8_t data = one ? 0x00 : Wiring::DataInverted;
+        put(data);
+        put(data);
+        put(data | Wiring::Clock);
+        put(data | Wiring::Clock);
+        put(data);
+    };
+    auto clockField = [&clockBit](int32_t field, int bits) {
+        for (int i = 0; i < bits; ++i) {
+            clockBit((field & 1) != 0);
+            field /= 2;
+        }
+    };
+    for (int i = 0; i < IdleBytes; ++i) {
+        put(Idle);
+    }
+    clockField(f / 50, NBits);
+    clockField((f % 50) / 5, ABits);
+    clockBit(true);
+    for (int i = 0; i < IdleBytes; ++i) {
+        put(Idle);
+    }
+    return bytes;
+}
 } // namespace
 
 RadioLink::RadioLink(StationState& station, PortBackend& port) : station_(station), port_(port) {}
@@ -22,11 +58,15 @@ void RadioLink::PortWrite(uint8_t value) {
         return;
     }
     try {
-        port_.writeData(value);
-        written_ = value;
+        output(value);
     } catch (const PortFailure& failure) {
         portFailed(failure.text());
     }
+}
+
+void RadioLink::output(uint8_t value) {
+    port_.writeData(value);
+    written_ = value;
 }
 
 uint8_t RadioLink::PortBusy() {
@@ -81,30 +121,16 @@ void RadioLink::LoadSynth(int32_t freq) {
             hooks_->showDisplay(station_.CurName);
         }
         const int32_t f = station_.TxOn ? freq : freq - ReceiveOffset;
-        // One bit: data set with the clock low (twice), clock high (twice),
-        // clock low again. The data line is inverted.
-        auto clockBit = [this](bool one) {
-            const uint8_t data = one ? 0x00 : Wiring::DataInverted;
-            latch(data);
-            latch(data);
-            latch(data | Wiring::Clock);
-            latch(data | Wiring::Clock);
-            latch(data);
-        };
-        auto clockField = [&clockBit](int32_t field, int bits) {
-            for (int i = 0; i < bits; ++i) {
-                clockBit((field & 1) != 0);
-                field /= 2;
+        // One uninterrupted run of writes: a failing port ends it at once.
+        try {
+            for (const uint8_t value : LoadBytes(f)) {
+                station_.PortLatch = value;
+                if (!failed_) {
+                    output(station_.PortLatch);
+                }
             }
-        };
-        for (int i = 0; i < IdleBytes; ++i) {
-            latch(Idle);
-        }
-        clockField(f / 50, NBits);
-        clockField((f % 50) / 5, ABits);
-        clockBit(true);
-        for (int i = 0; i < IdleBytes; ++i) {
-            latch(Idle);
+        } catch (const PortFailure& failure) {
+            portFailed(failure.text());
         }
     }
     if (hooks_ != nullptr) {
