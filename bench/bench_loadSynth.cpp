@@ -6,6 +6,7 @@
 #include "radioLink/simulatedRadio.h"
 #include "radioLink/stationState.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <ostream>
 #include <streambuf>
@@ -68,7 +69,13 @@ void BM_BareWrites(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LoadSynth)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_BareWrites)->Unit(benchmark::kNanosecond);
+// The fastest repetition: on a shared machine the others only add the
+// neighbours' noise to the same work.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_LoadSynth)->Unit(benchmark::kNanosecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_BareWrites)->Unit(benchmark::kNanosecond)->ComputeStatistics("min", Fastest);
 
 BENCHMARK_MAIN();

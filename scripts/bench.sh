@@ -21,16 +21,18 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" --target bench_loadSynth bench_mainWindow bench_startup bench_rigctl \
   >/dev/null
 
-output=$("$build/bench/bench_loadSynth" --benchmark_repetitions=7 \
-  --benchmark_report_aggregates_only=true 2>&1)
+# Repetitions of the two interleaved at random, so that a slow spell of the
+# machine falls on both; each compared by its fastest repetition.
+output=$("$build/bench/bench_loadSynth" --benchmark_repetitions=15 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>&1)
 echo "$output"
 
-# The medians' CPU times, in ns.
-median() { echo "$output" | awk -v name="$1_median" '$1 == name { print $4 }'; }
-load=$(median BM_LoadSynth)
-bare=$(median BM_BareWrites)
+# The fastest repetitions' CPU times, in ns.
+fastest() { echo "$output" | awk -v name="$1_min" '$1 == name { print $4 }'; }
+load=$(fastest BM_LoadSynth)
+bare=$(fastest BM_BareWrites)
 if [[ -z "$load" || -z "$bare" ]]; then
-  echo "bench.sh: no medians in the benchmark's output" >&2
+  echo "bench.sh: no fastest repetitions in the benchmark's output" >&2
   exit 1
 fi
 
