@@ -1,6 +1,8 @@
 #include "recorderPort.h"
 
-void RecorderPort::writeData(uint8_t value) { accesses_.push_back({true, value}); }
+void RecorderPort::writeData(uint8_t value) {
+    accesses_.push_back({true, value});
+}
 
 uint8_t RecorderPort::readStatus() {
     uint8_t status = resting_;
