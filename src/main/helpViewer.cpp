@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -36,6 +37,9 @@ void HelpViewer::HelpCommand(int command, int data) {
         window_->setWindowTitle(QStringLiteral("ZELVAR help"));
         window_->setOpenExternalLinks(false);
         window_->resize(640, 560);
+        // The manual's headings need a face that scales, not the windows'
+        // one-size bitmap face.
+        window_->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     }
     if (QFileInfo::exists(helpFile_)) {
         QUrl url = QUrl::fromLocalFile(helpFile_);
