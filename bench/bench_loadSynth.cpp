@@ -5,6 +5,7 @@
 #include "radioLink/recorderPort.h"
 #include "radioLink/simulatedRadio.h"
 #include "radioLink/stationState.h"
+#include "radioLink/synthesizer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -47,7 +48,7 @@ void BM_LoadSynth(benchmark::State& state) {
     for (auto _ : state) {
         link.LoadSynth(Channel);
     }
-    state.SetItemsProcessed(state.iterations() * 110);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Synthesizer::LoadBytes));
 }
 
 void BM_BareWrites(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include "main/errorHandler.h"
 #include "main/fonts.h"
 #include "main/windowPlacement.h"
+#include "radioLink/synthesizer.h"
 #include "radioUnit/radioUnit.h"
 #include "radioUnit/trackBar.h"
 
@@ -14,10 +15,11 @@
 
 namespace {
 
-constexpr int StepKHz = 5;        // one slider position
-constexpr int LowestStep = 5200;  // 26000 kHz
-constexpr int HighestStep = 5600; // 28000 kHz
-constexpr int MinimumGap = 10;    // steps between the limits: 50 kHz
+// One slider position is one synthesizer step; the sliders span the band.
+constexpr int StepKHz = Synthesizer::StepKhz;
+constexpr int LowestStep = Synthesizer::BandLowKhz / StepKHz;   // 5200
+constexpr int HighestStep = Synthesizer::BandHighKhz / StepKHz; // 5600
+constexpr int MinimumGap = 10;                                  // steps between the limits: 50 kHz
 
 TrackBar* NewSlider(QWidget* parent, int top) {
     auto* slider = new TrackBar(parent);

@@ -1,12 +1,10 @@
 #include "commandLine.h"
 
+#include "radioLink/synthesizer.h"
+
 #include <optional>
 
 namespace {
-
-constexpr int32_t BandLow = 26000; // kHz: the channels the radio can be tuned to
-constexpr int32_t BandHigh = 28000;
-constexpr int32_t ChannelStep = 5;
 
 // A busy channel: plain decimal kHz on the 5 kHz raster inside the band.
 std::optional<QString> ParseBusyChannel(const QString& text, int32_t& khz) {
@@ -20,16 +18,16 @@ std::optional<QString> ParseBusyChannel(const QString& text, int32_t& khz) {
         }
     }
     khz = text.toInt();
-    if (khz < BandLow || khz > BandHigh) {
+    if (!Synthesizer::InBand(khz)) {
         return QStringLiteral("--sim-busy: %1 kHz is outside the band %2..%3 kHz")
             .arg(text)
-            .arg(BandLow)
-            .arg(BandHigh);
+            .arg(Synthesizer::BandLowKhz)
+            .arg(Synthesizer::BandHighKhz);
     }
-    if (khz % ChannelStep != 0) {
+    if (khz % Synthesizer::StepKhz != 0) {
         return QStringLiteral("--sim-busy: %1 kHz is not a channel (channels are %2 kHz apart)")
             .arg(text)
-            .arg(ChannelStep);
+            .arg(Synthesizer::StepKhz);
     }
     return std::nullopt;
 }

@@ -1,18 +1,12 @@
 #include "radioLink.h"
 
+#include "synthesizer.h"
 #include "wiring.h"
 
 #include <array>
 #include <cstdio>
 
 namespace {
-constexpr int32_t BandLow = 26000; // kHz, both ends accepted
-constexpr int32_t BandHigh = 28000;
-constexpr int32_t ReceiveOffset = 10700; // the 10.7 MHz intermediate frequency
-constexpr int NBits = 12;
-constexpr int ABits = 7;
-constexpr int IdleBytes = 5;
-
 constexpr uint8_t Idle = Wiring::Frame;
 
 // The bytes of one load for the synthesizer frequency f: five idle bytes;
@@ -20,8 +14,9 @@ constexpr uint8_t Idle = Wiring::Frame;
 // least significant first, and a closing 1 bit, each bit five writes (data
 // set with the clock low twice, clock high twice, clock low again; the data
 // line is inverted); five idle bytes.
-std::array<uint8_t, RadioLink::LoadSize> LoadBytes(int32_t f) {
-    std::array<uint8_t, RadioLink::LoadSize> bytes{};
+std::array<uint8_t, Synthesizer::LoadBytes> LoadBytes(int32_t f) {
+    using namespace Synthesizer;
+    std::array<uint8_t, Synthesizer::LoadBytes> bytes{};
     std::size_t at = 0;
     auto put = [&bytes, &at](uint8_t value) { bytes[at++] = value; };
     auto clockBit = [&put](bool one) {
@@ -112,7 +107,7 @@ void RadioLink::LoadSynth(int32_t freq) {
     if (hooks_ != nullptr) {
         hooks_->setPollTimerEnabled(false);
     }
-    if (freq < BandLow || freq > BandHigh) {
+    if (!Synthesizer::InBand(freq)) {
         if (hooks_ != nullptr) {
             hooks_->showDisplay(QStringLiteral("-ERROR- "));
         }
@@ -120,7 +115,7 @@ void RadioLink::LoadSynth(int32_t freq) {
         if (hooks_ != nullptr) {
             hooks_->showDisplay(station_.CurName);
         }
-        const int32_t f = station_.TxOn ? freq : freq - ReceiveOffset;
+        const int32_t f = station_.TxOn ? freq : freq - Synthesizer::ReceiveOffsetKhz;
         // One uninterrupted run of writes: a failing port ends it at once.
         try {
             for (const uint8_t value : LoadBytes(f)) {

@@ -4,7 +4,6 @@
 #include "stationState.h"
 
 #include <QString>
-#include <cstddef>
 #include <cstdint>
 
 // The loader's two ways into the main window: the display label and the
@@ -38,9 +37,6 @@ public:
     PortBackend& port() { return port_; }
     // True once the port has failed: from then on nothing reaches it.
     bool portHasFailed() const { return failed_; }
-
-    // Port writes per synthesizer load.
-    static constexpr std::size_t LoadSize = 110;
 
 private:
     void latch(uint8_t value);

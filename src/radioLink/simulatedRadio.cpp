@@ -1,17 +1,16 @@
 #include "simulatedRadio.h"
 
+#include "synthesizer.h"
 #include "wiring.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <utility>
 
-namespace {
-constexpr int WordBits = 20;
-constexpr int NBits = 12;
-constexpr int ABits = 7;
-constexpr int32_t ReceiveOffset = 10700; // kHz, the intermediate frequency
-} // namespace
+using Synthesizer::ABits;
+using Synthesizer::NBits;
+using Synthesizer::ReceiveOffsetKhz;
+using Synthesizer::WordBits;
 
 SimulatedRadio::SimulatedRadio(std::vector<int32_t> busyChannels, std::ostream& report)
     : busy_(std::move(busyChannels)), report_(report) {}
@@ -89,7 +88,7 @@ uint8_t SimulatedRadio::readStatus() {
     if (keyed_ || !synthesizer_.has_value()) {
         return 0x00;
     }
-    const int32_t channel = *synthesizer_ + ReceiveOffset;
+    const int32_t channel = *synthesizer_ + ReceiveOffsetKhz;
     const bool busy = std::find(busy_.begin(), busy_.end(), channel) != busy_.end();
     return busy ? Wiring::StatusBusy : 0x00;
 }
@@ -104,7 +103,7 @@ void SimulatedRadio::reportIfChanged() {
     } else if (keyed_) {
         report_ << "radio: transmitting " << *synthesizer_ << " kHz\n";
     } else {
-        report_ << "radio: receiving " << *synthesizer_ + ReceiveOffset << " kHz\n";
+        report_ << "radio: receiving " << *synthesizer_ + ReceiveOffsetKhz << " kHz\n";
     }
     report_.flush();
     reportedKeyed_ = keyed_;

@@ -1,6 +1,8 @@
 #include "rigctlSession.h"
 
 #include "radioControl.h"
+#include "radioLink/stationState.h"
+#include "radioLink/synthesizer.h"
 
 #include <QList>
 #include <cmath>
@@ -8,13 +10,6 @@
 #include <utility>
 
 namespace {
-
-// The synthesizer's band, in kHz; the band-limits dialog keeps the VFO inside it.
-constexpr int32_t BandLowKhz = 26000;
-constexpr int32_t BandHighKhz = 28000;
-constexpr int32_t StepKhz = 5;
-constexpr int FirstChannel = 1;
-constexpr int LastChannel = 8;
 
 // What a client needs to know of the radio before it talks to it: the
 // protocol version, the band for receiving and transmitting (AM, the VFO
@@ -123,14 +118,13 @@ int SetFrequency(RadioControl& radio, const QByteArray& text) {
         return RigctlSession::InvalidArgument;
     }
     const auto khz = static_cast<int64_t>(std::floor(hz / 1000));
-    if (khz < radio.vfoLowKhz() || khz > radio.vfoHighKhz() || khz < BandLowKhz ||
-        khz > BandHighKhz) {
+    if (khz < radio.vfoLowKhz() || khz > radio.vfoHighKhz() || !Synthesizer::InBand(khz)) {
         return RigctlSession::InvalidArgument;
     }
     if (!radio.vfoMode()) {
         radio.clickVfo();
     }
-    radio.setSliderPosition(static_cast<int32_t>(khz / StepKhz));
+    radio.setSliderPosition(static_cast<int32_t>(khz / Synthesizer::StepKhz));
     return RigctlSession::Ok;
 }
 
@@ -170,7 +164,7 @@ int SetVfo(RadioControl& radio, const QByteArray& name) {
 
 int SetChannel(RadioControl& radio, const QByteArray& text) {
     const std::optional<int> channel = WholeNumber(text);
-    if (!channel || *channel < FirstChannel || *channel > LastChannel) {
+    if (!channel || *channel < 1 || *channel > ChannelCount) {
         return RigctlSession::InvalidArgument;
     }
     radio.clickChannel(*channel);
