@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace {
 
@@ -54,6 +53,7 @@ TForm2::TForm2(StationState& station, TForm1& form1, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       station_(station), form1_(form1) {
     setWindowTitle(QStringLiteral("frequensy_setup"));
+    CentreOnFirstShow(*this);
     setFixedSize(393, 136);
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -90,14 +90,6 @@ TForm2::TForm2(StationState& station, TForm1& form1, QWidget* parent)
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
     Timer1.start();
-}
-
-void TForm2::showEvent(QShowEvent* event) {
-    if (!placed_ && !event->spontaneous()) {
-        placed_ = true;
-        CentreOnScreen(*this);
-    }
-    QWidget::showEvent(event);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

@@ -38,11 +38,9 @@ public:
     QTimer Timer1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     StationState& station_;
     TForm1& form1_;
-    bool placed_ = false; // centred on its first showing
 };

@@ -1,5 +1,6 @@
 #include "windowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -15,4 +16,29 @@ void CentreOnScreen(QWidget& window) {
     QRect frame(QPoint(0, 0), window.size());
     frame.moveCenter(area.center());
     window.move(frame.topLeft());
+}
+
+namespace {
+
+// Waits for the window's first showing by the program, centres it and goes.
+class FirstShowCentring : public QObject {
+public:
+    explicit FirstShowCentring(QWidget& window) : QObject(&window) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
+            CentreOnScreen(*static_cast<QWidget*>(watched));
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void CentreOnFirstShow(QWidget& window) {
+    new FirstShowCentring(window);
 }

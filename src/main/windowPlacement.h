@@ -4,3 +4,7 @@ class QWidget;
 
 // Puts a top-level window in the middle of its screen's available area.
 void CentreOnScreen(QWidget& window);
+
+// Centres a dialog the first time the program shows it; later showings find
+// it where the operator last left it.
+void CentreOnFirstShow(QWidget& window);

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace {
 
@@ -55,6 +54,7 @@ TForm3::TForm3(StationState& station, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       station_(station) {
     setWindowTitle(QStringLiteral("memoSetup"));
+    CentreOnFirstShow(*this);
     setFixedSize(401, 275);
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -137,14 +137,6 @@ MaskedField* TForm3::field(int n) const {
         MaskEdit19, MaskEdit20, MaskEdit21, MaskEdit22, MaskEdit23, MaskEdit24,
     };
     return fields[n - 1];
-}
-
-void TForm3::showEvent(QShowEvent* event) {
-    if (!placed_ && !event->spontaneous()) {
-        placed_ = true;
-        CentreOnScreen(*this);
-    }
-    QWidget::showEvent(event);
 }
 
 void TForm3::Timer1Timer() {

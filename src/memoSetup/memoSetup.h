@@ -55,10 +55,6 @@ public:
     QPushButton* Button2;
     QTimer Timer1;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     StationState& station_;
-    bool placed_ = false; // centred on its first showing
 };
