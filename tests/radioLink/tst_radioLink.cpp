@@ -1,9 +1,9 @@
 // The port lines and the synthesizer loader: the bytes of a load, the band
 // window, the receive offset, the hooks around the writes, keying and busy.
-#include "loadStream.h"
 #include "radioLink/radioLink.h"
 #include "radioLink/recorderPort.h"
 #include "radioLink/stationState.h"
+#include "support/loadStream.h"
 
 #include <QFile>
 #include <QTest>
