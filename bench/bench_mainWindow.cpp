@@ -3,15 +3,18 @@
 //   an arrow key on the slider until the last byte of its load is written;
 //   a key on PUSH TO TALK until the transmit key is written.
 // Both are synchronous, so each is the time the key event takes to handle.
-#include "main/helpViewer.h"
-#include "radioLink/radioLink.h"
-#include "radioLink/simulatedRadio.h"
-#include "radioLink/stationState.h"
-#include "radioUnit/radioUnit.h"
+#include "mainWindow/mainWindow.h"
+#include "ports/simulatedRadio.h"
+#include "radio/radioLink.h"
+#include "radio/stationState.h"
+#include "widgets/helpViewer.h"
+#include "widgets/pushToTalkButton.h"
+#include "widgets/slider.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ostream>
@@ -25,9 +28,9 @@ protected:
 };
 
 // A port that remembers when the byte it waits for went out.
-class StampingPort : public PortBackend {
+class StampingPort : public Port {
 public:
-    explicit StampingPort(PortBackend& inner) : inner_(inner) {}
+    explicit StampingPort(Port& inner) : inner_(inner) {}
     void writeData(uint8_t value) override {
         inner_.writeData(value);
         last = std::chrono::steady_clock::now();
@@ -40,16 +43,20 @@ public:
     uint8_t lastValue = 0;
 
 private:
-    PortBackend& inner_;
+    Port& inner_;
 };
 
 struct Bench {
     Bench() : radio({}, nowhere), port(radio), link(station, port), help(QString()) {
         qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-        form = std::make_unique<TForm1>(station, link, help);
-        form->Timer1->stop();
-        form->Timer1Timer(); // the VFO on its start-up frequency
-        form->Timer1->stop();
+        window = std::make_unique<MainWindow>(station, link, help);
+        pollTimer()->stop();
+        window->onPoll(); // the VFO on its start-up frequency
+        pollTimer()->stop();
+    }
+    QTimer* pollTimer() const { return window->findChild<QTimer*>(QStringLiteral("pollTimer")); }
+    template <typename T> T* control(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
     }
     static void send(QWidget* target, QEvent::Type type, int key, const QString& text) {
         QKeyEvent event(type, key, Qt::NoModifier, text);
@@ -64,12 +71,12 @@ struct Bench {
     StampingPort port;
     RadioLink link;
     HelpViewer help;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> window;
 };
 
 void BM_SliderKeyToLoad(benchmark::State& state) {
     Bench bench;
-    TrackBar* slider = bench.form->TrackBar1;
+    Slider* slider = bench.control<Slider>("tuningSlider");
     int key = Qt::Key_Right;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -83,7 +90,7 @@ BENCHMARK(BM_SliderKeyToLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TalkKeyToTransmitKey(benchmark::State& state) {
     Bench bench;
-    PushToTalkButton* button = bench.form->Button1;
+    PushToTalkButton* button = bench.control<PushToTalkButton>("pushToTalk");
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         Bench::send(button, QEvent::KeyPress, Qt::Key_Space, QStringLiteral(" "));

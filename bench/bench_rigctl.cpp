@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-uint16_t FreePort() {
+uint16_t freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -126,7 +126,7 @@ private:
     std::string buffer_;
 };
 
-void RunPairs(benchmark::State& state, uint16_t port) {
+void runPairs(benchmark::State& state, uint16_t port) {
     Connection connection(port);
     if (!connection.open()) {
         state.SkipWithError("the server does not answer");
@@ -148,7 +148,7 @@ void RunPairs(benchmark::State& state, uint16_t port) {
 }
 
 void BM_RigctlPairs_zelvar(benchmark::State& state) {
-    const uint16_t port = FreePort();
+    const uint16_t port = freePort();
     char config[] = "/tmp/bench-rigctl-XXXXXX";
     if (::mkdtemp(config) == nullptr) {
         state.SkipWithError("no settings folder");
@@ -161,17 +161,17 @@ void BM_RigctlPairs_zelvar(benchmark::State& state) {
         state.SkipWithError("zelvar did not start");
         return;
     }
-    RunPairs(state, port);
+    runPairs(state, port);
 }
 
 void BM_RigctlPairs_rigctld(benchmark::State& state) {
-    const uint16_t port = FreePort();
+    const uint16_t port = freePort();
     Server server({HAMLIB_RIGCTLD, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)});
     if (!server.running()) {
         state.SkipWithError("rigctld did not start");
         return;
     }
-    RunPairs(state, port);
+    runPairs(state, port);
 }
 
 } // namespace

@@ -35,8 +35,8 @@ struct Program {
     std::vector<std::string> arguments;
 };
 
-const Program Zelvar{ZELVAR_PROGRAM, {"--port=sim"}};
-const Program Minimal{MINIMAL_PROGRAM, {}};
+const Program zelvar{ZELVAR_PROGRAM, {"--port=sim"}};
+const Program minimal{MINIMAL_PROGRAM, {}};
 
 // One run of a program on the X server, ended with SIGTERM when it goes.
 class Run {
@@ -124,7 +124,7 @@ private:
     std::optional<Clock::duration> startup_;
 };
 
-long ResidentKb(pid_t pid) {
+long residentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -136,7 +136,7 @@ long ResidentKb(pid_t pid) {
 }
 
 // User and system time so far, in clock ticks.
-long CpuTicks(pid_t pid) {
+long cpuTicks(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::istringstream fields(text.substr(text.rfind(')') + 2));
@@ -163,11 +163,11 @@ void BM_StartupToFirstFrame(benchmark::State& state, const Program& program) {
         state.SetIterationTime(run.startupSeconds());
     }
 }
-BENCHMARK_CAPTURE(BM_StartupToFirstFrame, zelvar, Zelvar)
+BENCHMARK_CAPTURE(BM_StartupToFirstFrame, zelvar, zelvar)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartupToFirstFrame, minimal, Minimal)
+BENCHMARK_CAPTURE(BM_StartupToFirstFrame, minimal, minimal)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
@@ -180,12 +180,12 @@ void BM_IdleResidentMemory(benchmark::State& state, const Program& program) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        state.counters["rss_kB"] = static_cast<double>(ResidentKb(run.pid()));
+        state.counters["rss_kB"] = static_cast<double>(residentKb(run.pid()));
         state.SetIterationTime(1);
     }
 }
-BENCHMARK_CAPTURE(BM_IdleResidentMemory, zelvar, Zelvar)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_IdleResidentMemory, minimal, Minimal)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_IdleResidentMemory, zelvar, zelvar)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_IdleResidentMemory, minimal, minimal)->UseManualTime()->Iterations(1);
 
 void BM_IdleCpu(benchmark::State& state, const Program& program) {
     const char* setting = std::getenv("ZELVAR_IDLE_SECONDS");
@@ -197,15 +197,15 @@ void BM_IdleCpu(benchmark::State& state, const Program& program) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        const long before = CpuTicks(run.pid());
+        const long before = cpuTicks(run.pid());
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        const long used = CpuTicks(run.pid()) - before;
+        const long used = cpuTicks(run.pid()) - before;
         state.counters["cpu_percent"] =
             100.0 * static_cast<double>(used) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK_CAPTURE(BM_IdleCpu, zelvar, Zelvar)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_IdleCpu, zelvar, zelvar)->UseManualTime()->Iterations(1);
 
 } // namespace
 

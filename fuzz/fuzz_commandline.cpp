@@ -1,7 +1,7 @@
 // Any command line (arguments separated by NUL bytes): the parser never
 // fails, a refused line always says why and ends with the refusal status,
 // and an accepted one carries no complaint.
-#include "main/commandLine.h"
+#include "app/commandLine.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             arguments << QString::fromLocal8Bit(argument);
         }
     }
-    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
     const bool refused = parsed.action == ParsedCommandLine::Action::Refuse;
-    if (refused && (parsed.message.trimmed().isEmpty() || ExitStatusOf(parsed) != 2)) {
+    if (refused && (parsed.message.trimmed().isEmpty() || exitStatusOf(parsed) != 2)) {
         std::fprintf(stderr, "a refused line without a message or status 2\n");
         std::abort();
     }

@@ -1,8 +1,9 @@
 // Any bytes as a settings file: loading them never fails, a save keeps every
 // line it does not write, and what a save writes reads back exactly.
-#include "radioLink/iniFile.h"
-#include "radioLink/integerText.h"
-#include "radioLink/stationState.h"
+#include "radio/stationState.h"
+#include "settings/integerText.h"
+#include "settings/settingsFile.h"
+#include "settings/stationSettings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QList<QByteArray>& OurKeys() {
+const QList<QByteArray>& ourKeys() {
     static const QList<QByteArray> keys = [] {
         QList<QByteArray> list = {"FREQTIME", "FREQMAX", "FREQMIN"};
         for (int k = 1; k <= 8; ++k) {
@@ -27,13 +28,13 @@ const QList<QByteArray>& OurKeys() {
     return keys;
 }
 
-bool IsOurKey(const QByteArray& line) {
+bool isOurKey(const QByteArray& line) {
     const qsizetype equals = line.indexOf('=');
     if (equals < 0) {
         return false;
     }
     const QByteArray key = line.left(equals).trimmed();
-    for (const QByteArray& ours : OurKeys()) {
+    for (const QByteArray& ours : ourKeys()) {
         if (key.compare(ours, Qt::CaseInsensitive) == 0) {
             return true;
         }
@@ -43,7 +44,7 @@ bool IsOurKey(const QByteArray& line) {
 
 // What a written value reads back as: it stands on one line, so line breaks
 // become blanks, and blanks right after "=" are not part of a value.
-QString ReadBack(QString value) {
+QString readBack(QString value) {
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
     value.replace(QLatin1Char('\n'), QLatin1Char(' '));
     qsizetype blanks = 0;
@@ -54,16 +55,16 @@ QString ReadBack(QString value) {
     return value.mid(blanks);
 }
 
-[[noreturn]] void Fail(const char* what) {
+[[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "property broken: %s\n", what);
     std::abort();
 }
 
-void CheckInteger(const QByteArray& input) {
+void checkInteger(const QByteArray& input) {
     const QString text = QString::fromUtf8(input);
-    if (const std::optional<int32_t> value = ParseInteger(text)) {
-        if (ParseInteger(QString::number(*value)) != value) {
-            Fail("an integer does not survive its decimal text");
+    if (const std::optional<int32_t> value = parseInteger(text)) {
+        if (parseInteger(QString::number(*value)) != value) {
+            fail("an integer does not survive its decimal text");
         }
     }
 }
@@ -72,12 +73,12 @@ void CheckInteger(const QByteArray& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    CheckInteger(input.left(64));
+    checkInteger(input.left(64));
 
-    IniFile file = IniFile::InMemory(input);
+    SettingsFile file = SettingsFile::inMemory(input);
     StationState state;
-    state.LoadFrom(file);
-    state.SaveTo(file, state.FreqTime);
+    loadSettingsFrom(state, file);
+    saveSettingsTo(state, file, state.startKhz);
     const QByteArray saved = file.contents();
 
     // Every line that is no key of ours is still there, in its order.
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qsizetype at = 0;
     for (qsizetype i = 0; i < before.size(); ++i) {
         const QByteArray& line = before[i];
-        if (IsOurKey(line)) {
+        if (isOurKey(line)) {
             continue;
         }
         // A last line without its line break gets one ("\r\n" in a CRLF file).
@@ -98,24 +99,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++at;
         }
         if (at == after.size()) {
-            Fail("a line the save does not write was lost or changed");
+            fail("a line the save does not write was lost or changed");
         }
         ++at;
     }
 
     // What was written reads back exactly.
     StationState back;
-    back.LoadFrom(IniFile::InMemory(saved));
-    if (back.FreqTime != state.FreqTime || back.FreqMax != state.FreqMax ||
-        back.FreqMin != state.FreqMin) {
-        Fail("a START value reads back differently");
+    loadSettingsFrom(back, SettingsFile::inMemory(saved));
+    if (back.startKhz != state.startKhz || back.bandHighKhz != state.bandHighKhz ||
+        back.bandLowKhz != state.bandLowKhz) {
+        fail("a START value reads back differently");
     }
-    for (int k = 1; k <= ChannelCount; ++k) {
-        if (back.MemoName[k] != ReadBack(state.MemoName[k])) {
-            Fail("a name reads back differently");
+    for (int k = 1; k <= channelCount; ++k) {
+        if (back.channels[k].name != readBack(state.channels[k].name)) {
+            fail("a name reads back differently");
         }
-        if (back.RxFreq[k] != state.RxFreq[k] || back.TxFreq[k] != state.TxFreq[k]) {
-            Fail("a channel frequency reads back differently");
+        if (back.channels[k].receiveKhz != state.channels[k].receiveKhz ||
+            back.channels[k].transmitKhz != state.channels[k].transmitKhz) {
+            fail("a channel frequency reads back differently");
         }
     }
     return 0;

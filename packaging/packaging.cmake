@@ -1,5 +1,5 @@
 # What an installation holds besides the program and its HTML manual (those
-# are installed by src/main): the desktop entry, the icon and the manual page;
+# are installed by src/app): the desktop entry, the icon and the manual page;
 # and the Debian package CPack builds from it all.
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zelvar.desktop

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; prints one LoadSynth against a bare loop of
+# Builds and runs the benchmarks; prints one synthesizer load against a bare loop of
 # the same 110 port writes and their ratio, and fails when the loader costs
 # more than 1.5 times the bare loop.
 #
@@ -18,18 +18,18 @@ limit=1.5
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZELVAR_BUILD_BENCH=ON -DZELVAR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_loadSynth bench_mainWindow bench_startup bench_rigctl \
+cmake --build "$build" --target bench_loader bench_mainWindow bench_startup bench_rigctl \
   >/dev/null
 
 # Repetitions of the two interleaved at random, so that a slow spell of the
 # machine falls on both; each compared by its fastest repetition.
-output=$("$build/bench/bench_loadSynth" --benchmark_repetitions=15 \
+output=$("$build/bench/bench_loader" --benchmark_repetitions=15 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>&1)
 echo "$output"
 
 # The fastest repetitions' CPU times, in ns.
 fastest() { echo "$output" | awk -v name="$1_min" '$1 == name { print $4 }'; }
-load=$(fastest BM_LoadSynth)
+load=$(fastest BM_LoadSynthesizer)
 bare=$(fastest BM_BareWrites)
 if [[ -z "$load" || -z "$bare" ]]; then
   echo "bench.sh: no fastest repetitions in the benchmark's output" >&2
@@ -39,7 +39,7 @@ fi
 status=0
 awk -v load="$load" -v bare="$bare" -v limit="$limit" 'BEGIN {
   ratio = load / bare
-  printf "LoadSynth:        %8.1f ns\n", load
+  printf "one load:         %8.1f ns\n", load
   printf "bare 110 writes:  %8.1f ns\n", bare
   printf "ratio:            %8.2f (limit %.1f)\n", ratio, limit
   exit ratio > limit ? 1 : 0

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The whole of a file, or nothing when it cannot be read.
-inline QByteArray ReadAll(const QString& path) {
+inline QByteArray readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};

@@ -15,7 +15,7 @@ struct LoadedWord {
 };
 
 // The 110 bytes from first on, or nothing when they are not one load.
-inline std::optional<LoadedWord> DecodeLoadAt(const std::vector<uint8_t>& bytes,
+inline std::optional<LoadedWord> decodeLoadAt(const std::vector<uint8_t>& bytes,
                                               std::size_t first) {
     const std::vector<uint8_t> one = {0x00, 0x00, 0x02, 0x02, 0x00};
     const std::vector<uint8_t> zero = {0x04, 0x04, 0x06, 0x06, 0x04};
@@ -43,9 +43,9 @@ inline std::optional<LoadedWord> DecodeLoadAt(const std::vector<uint8_t>& bytes,
 }
 
 // The bytes of exactly one load.
-inline std::optional<LoadedWord> DecodeLoad(const std::vector<uint8_t>& bytes) {
+inline std::optional<LoadedWord> decodeLoad(const std::vector<uint8_t>& bytes) {
     if (bytes.size() != 110) {
         return std::nullopt;
     }
-    return DecodeLoadAt(bytes, 0);
+    return decodeLoadAt(bytes, 0);
 }

@@ -1,0 +1,160 @@
+#include "app/commandLine.h"
+
+#include "radio/synthesizer.h"
+
+#include <optional>
+
+namespace {
+
+// A busy channel: plain decimal kHz on the 5 kHz raster inside the band.
+std::optional<QString> parseBusyChannel(const QString& text, int32_t& khz) {
+    const QString shown = text.isEmpty() ? QStringLiteral("an empty channel") : text;
+    if (text.isEmpty() || text.size() > 9) {
+        return QStringLiteral("--sim-busy: %1 is not a frequency in kHz").arg(shown);
+    }
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return QStringLiteral("--sim-busy: %1 is not a frequency in kHz").arg(shown);
+        }
+    }
+    khz = text.toInt();
+    if (!synthesizer::inBand(khz)) {
+        return QStringLiteral("--sim-busy: %1 kHz is outside the band %2..%3 kHz")
+            .arg(text)
+            .arg(synthesizer::bandLowKhz)
+            .arg(synthesizer::bandHighKhz);
+    }
+    if (khz % synthesizer::stepKhz != 0) {
+        return QStringLiteral("--sim-busy: %1 kHz is not a channel (channels are %2 kHz apart)")
+            .arg(text)
+            .arg(synthesizer::stepKhz);
+    }
+    return std::nullopt;
+}
+
+// A TCP port: plain decimal 1 .. 65535.
+std::optional<QString> parseTcpPort(const QString& text, uint16_t& port) {
+    const QString why = QStringLiteral("--rigctl-port: %1 is not a TCP port (1..65535)").arg(text);
+    if (text.size() > 5) {
+        return why;
+    }
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return why;
+        }
+    }
+    const int value = text.toInt();
+    if (value < 1 || value > 65535) {
+        return why;
+    }
+    port = static_cast<uint16_t>(value);
+    return std::nullopt;
+}
+
+ParsedCommandLine refused(const QString& message) {
+    ParsedCommandLine parsed;
+    parsed.action = ParsedCommandLine::Action::Refuse;
+    parsed.message = message;
+    return parsed;
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+    ParsedCommandLine parsed;
+    bool help = false;
+    bool version = false;
+    QStringList seen;
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString option = equals < 0 ? argument : argument.left(equals);
+        const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
+        const bool takesValue =
+            option == QLatin1String("--port") || option == QLatin1String("--sim-busy") ||
+            option == QLatin1String("--trace") || option == QLatin1String("--rigctl-port");
+        const bool isFlag =
+            option == QLatin1String("--help") || option == QLatin1String("--version");
+        if (!takesValue && !isFlag) {
+            if (!argument.startsWith(QLatin1Char('-'))) {
+                return refused(QStringLiteral("unexpected argument: %1").arg(argument));
+            }
+            return refused(QStringLiteral("unknown option: %1").arg(argument));
+        }
+        if (seen.contains(option)) {
+            return refused(QStringLiteral("%1 is given more than once").arg(option));
+        }
+        seen << option;
+        if (isFlag) {
+            if (equals >= 0) {
+                return refused(QStringLiteral("%1 takes no value").arg(option));
+            }
+            (option == QLatin1String("--help") ? help : version) = true;
+            continue;
+        }
+        if (equals < 0 || value.isEmpty()) {
+            const QString form =
+                option == QLatin1String("--port")          ? QStringLiteral("auto|sim|NAME")
+                : option == QLatin1String("--sim-busy")    ? QStringLiteral("KHZ[,KHZ...]")
+                : option == QLatin1String("--rigctl-port") ? QStringLiteral("PORT")
+                                                           : QStringLiteral("FILE");
+            return refused(QStringLiteral("%1 needs a value: %1=%2").arg(option, form));
+        }
+        if (option == QLatin1String("--port")) {
+            parsed.options.port.port = value;
+        } else if (option == QLatin1String("--trace")) {
+            parsed.options.port.trace = value;
+        } else if (option == QLatin1String("--rigctl-port")) {
+            uint16_t port = 0;
+            if (const std::optional<QString> why = parseTcpPort(value, port)) {
+                return refused(*why);
+            }
+            parsed.options.rigctlPort = port;
+        } else {
+            for (const QString& channel : value.split(QLatin1Char(','))) {
+                int32_t khz = 0;
+                if (const std::optional<QString> why = parseBusyChannel(channel, khz)) {
+                    return refused(*why);
+                }
+                parsed.options.port.simBusy.push_back(khz);
+            }
+        }
+    }
+    if (help) {
+        parsed.action = ParsedCommandLine::Action::Help;
+    } else if (version) {
+        parsed.action = ParsedCommandLine::Action::Version;
+    }
+    return parsed;
+}
+
+QString usageText() {
+    return QStringLiteral(
+        "usage: zelvar [--port=auto|sim|NAME] [--sim-busy=KHZ[,KHZ...]] [--trace=FILE]\n"
+        "              [--rigctl-port=PORT]\n"
+        "       zelvar --help | --version\n"
+        "\n"
+        "  --port=auto          the kernel's parallel port at 0x378, else its first one,\n"
+        "                       else the simulated radio (the default)\n"
+        "  --port=sim           the simulated radio, reporting on standard error\n"
+        "  --port=NAME          the port libieee1284 lists as NAME (parport0, 0x378, ...)\n"
+        "  --sim-busy=KHZ,...   channels the simulated radio hears as busy (26000..28000)\n"
+        "  --trace=FILE         log every port access to FILE; a name ending in .vcd\n"
+        "                       gives a value change dump for waveform viewers\n"
+        "  --rigctl-port=PORT   serve Hamlib's NET rigctl protocol (model 2) on\n"
+        "                       127.0.0.1 and ::1 at PORT (rigctld's usual one is 4532)\n"
+        "  --help               show this text\n"
+        "  --version            show the version\n");
+}
+
+int exitStatusOf(const ParsedCommandLine& parsed) {
+    switch (parsed.action) {
+    case ParsedCommandLine::Action::Refuse:
+        return 2;
+    case ParsedCommandLine::Action::Help:
+    case ParsedCommandLine::Action::Version:
+        return 0;
+    case ParsedCommandLine::Action::Run:
+        break;
+    }
+    return -1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ports/portOptions.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+struct Options {
+    PortOptions port;
+    // The TCP port of the remote-control server on the loopback addresses;
+    // empty: no server.
+    std::optional<uint16_t> rigctlPort;
+};
+
+struct ParsedCommandLine {
+    enum class Action { Run, Help, Version, Refuse };
+    Action action = Action::Run;
+    Options options;
+    QString message; // why a line was refused
+};
+
+// The program's arguments, without the program name. Takes exactly
+// --port=auto|sim|NAME, --sim-busy=KHZ[,KHZ...], --trace=FILE,
+// --rigctl-port=PORT, --help and --version, each at most once; anything else
+// refuses the whole line. Touches nothing outside its arguments.
+ParsedCommandLine parseCommandLine(const QStringList& arguments);
+QString usageText();
+
+// How the program ends when the line does not run it: 2 for a refused line,
+// 0 for --help and --version; -1 when the line runs the program.
+int exitStatusOf(const ParsedCommandLine& parsed);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The operator's manual's fixed place: the source tree's copy when the
+// program runs from its build folder, else the installed copy.
+QString fixedHelpFile(const QString& programDir);

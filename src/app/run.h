@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/commandLine.h"
+#include "bandDialog/bandDialog.h"
+#include "channelDialog/channelDialog.h"
+#include "mainWindow/mainWindow.h"
+#include "radio/port.h"
+#include "radio/radioLink.h"
+#include "radio/stationState.h"
+
+class HelpViewer;
+
+// The three windows of a run in their fixed order: the main window first,
+// shown as soon as it exists, then the band-limits and the channel-memory
+// dialogs, hidden. They live until the run ends.
+struct StationWindows {
+    StationWindows(StationState& station, RadioLink& link, HelpViewer& help);
+
+    MainWindow mainWindow;
+    BandDialog bandDialog;
+    ChannelDialog channelDialog;
+};
+
+// Sets up the application, creates the windows and runs the event loop until
+// the main window closes; then the windows go, a keyed transmitter is released and the
+// help window is closed. The station state must already be loaded. With a
+// rigctl port in the options the remote-control server listens there before
+// any window opens; a port it cannot have ends the run with status 2.
+int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "radio/stationState.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class Slider;
+
+// The band-limits dialog: two sliders for the VFO band's upper and lower
+// limits in 5 kHz steps over 26000 .. 28000 kHz, kept at least 50 kHz apart.
+// Filled once from the station state a second after it is created; OK
+// applies the limits to the station state and to the tuning slider's range,
+// CANCEL only hides. The settings file is written elsewhere (OFF, the channel
+// dialog's OK).
+class BandDialog : public QWidget {
+    Q_OBJECT
+public:
+    BandDialog(StationState& station, Slider& tuningSlider, QWidget* parent = nullptr);
+
+    void onFill();
+    void onUpperChanged();
+    void onLowerChanged();
+    void onOk();
+    void onCancel();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    StationState& station_;
+    Slider& tuningSlider_;
+    QLabel* titleLabel_ = nullptr;
+    Slider* upperSlider_ = nullptr;
+    Slider* lowerSlider_ = nullptr;
+    QLabel* upperLabel_ = nullptr;
+    QLabel* lowerLabel_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QTimer* fillTimer_ = nullptr;
+};

@@ -1,0 +1,310 @@
+#include "mainWindow/mainWindow.h"
+
+#include "radio/tuning.h"
+#include "settings/stationSettings.h"
+#include "widgets/errorBox.h"
+#include "widgets/fonts.h"
+#include "widgets/helpViewer.h"
+#include "widgets/indicatorLabel.h"
+#include "widgets/pushToTalkButton.h"
+#include "widgets/slider.h"
+#include "widgets/windowPlacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace {
+
+const QColor aqua(0, 255, 255);
+const QColor red(255, 0, 0);
+const QColor yellow(255, 255, 0);
+
+const QString notBusyText = QStringLiteral("   ");
+
+constexpr int pollMs = 200;
+constexpr int buttonHeight = 22;
+constexpr int rowPitch = 24; // the second row of buttons, and the columns of M1 .. M8
+
+} // namespace
+
+MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      station_(station), link_(link), help_(help) {
+    setWindowTitle(QStringLiteral("ZELVAR "));
+    setFixedSize(393, 105);
+    setFont(windowFont(sansSerifFace, 11));
+
+    auto speedButton = [this](const QString& caption, const QString& name, SpeedButtonGroup* group,
+                              int left, int top, int width) {
+        auto* button = new SpeedButton(caption, group, this);
+        button->setGeometry(left, top, width, buttonHeight);
+        button->setObjectName(name);
+        return button;
+    };
+    // M1 .. M4 on the top row, M5 .. M8 below them.
+    for (int k = 1; k <= channelCount; ++k) {
+        const int column = (k - 1) % 4;
+        const int row = (k - 1) / 4;
+        channelButtons_[static_cast<std::size_t>(k - 1)] =
+            speedButton(QStringLiteral("M%1").arg(k), QStringLiteral("channelButton%1").arg(k),
+                        &modeGroup_, column * rowPitch, row * rowPitch, 23);
+    }
+    vfoButton_ =
+        speedButton(QStringLiteral("VFO"), QStringLiteral("vfoButton"), &modeGroup_, 104, 0, 33);
+    scanButton_ = speedButton(QStringLiteral("SCAN"), QStringLiteral("scanButton"), &scanGroup_,
+                              104, rowPitch, 33);
+    vfoButton_->setDown(true);
+
+    auto indicator = [this](const QFont& font, Qt::Alignment alignment, const char* name,
+                            QRect place) {
+        auto* label = new IndicatorLabel(font, alignment, this);
+        label->setGeometry(place);
+        label->setFixedSize(place.size());
+        label->setBackground(aqua);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    transmitIndicator_ = indicator(windowFont(sansSerifFace, 19), Qt::AlignLeft,
+                                   "transmitIndicator", {144, 0, 41, 25});
+    busyIndicator_ = indicator(windowFont(sansSerifFace, 13, true), Qt::AlignLeft, "busyIndicator",
+                               {144, rowPitch, 41, 17});
+    frequencyDisplay_ = indicator(windowFont(tahomaFace, 32, true), Qt::AlignHCenter,
+                                  "frequencyDisplay", {184, 0, 169, 41});
+
+    offButton_ =
+        speedButton(QStringLiteral("OFF"), QStringLiteral("offButton"), nullptr, 360, 0, 33);
+    helpButton_ = speedButton(QStringLiteral("HELP"), QStringLiteral("helpButton"), nullptr, 360,
+                              rowPitch, 33);
+
+    tuningSlider_ = new Slider(this);
+    tuningSlider_->setObjectName(QStringLiteral("tuningSlider"));
+    tuningSlider_->setGeometry(0, 48, 393, 17);
+    tuningSlider_->setMinimum(0);
+    tuningSlider_->setMaximum(5600);
+    tuningSlider_->setPosition(0);
+    tuningSlider_->setLineStep(1);
+    tuningSlider_->setPageStep(2);
+    tuningSlider_->setTickInterval(20);
+    tuningSlider_->setTicksBelow(true);
+
+    pushToTalk_ = new PushToTalkButton(QStringLiteral("PUSH TO TALK"), this);
+    pushToTalk_->setObjectName(QStringLiteral("pushToTalk"));
+    pushToTalk_->setGeometry(0, 72, 393, 33);
+    pushToTalk_->setArrowFocusTarget(tuningSlider_);
+
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setObjectName(QStringLiteral("pollTimer"));
+    pollTimer_->setInterval(pollMs);
+
+    // The window is built: from here on the controls run their handlers.
+    tuningSlider_->setOnChange([this] { onTuningChanged(); });
+    for (int k = 1; k <= channelCount; ++k) {
+        channelButtons_[static_cast<std::size_t>(k - 1)]->setOnClick(
+            [this, k] { onChannelClicked(k); });
+    }
+    vfoButton_->setOnClick([this] { onVfoClicked(); });
+    offButton_->setOnClick([this] { onOffClicked(); });
+    helpButton_->setOnClick([this] { onHelpClicked(); });
+    frequencyDisplay_->setOnClick([this] { onDisplayClicked(); });
+    pushToTalk_->setOnPress([this](TalkInput) { onPushToTalkPressed(); });
+    pushToTalk_->setOnRelease([this](TalkInput) { onPushToTalkReleased(); });
+    connect(pollTimer_, &QTimer::timeout, this, [this] { guarded([&] { onPoll(); }); });
+    link_.setHooks(this);
+    qApp->installEventFilter(this);
+
+    pollTimer_->start();
+    pushToTalk_->setFocus(Qt::OtherFocusReason);
+    centreOnScreen(*this);
+    show();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    link_.setHooks(nullptr);
+}
+
+void MainWindow::setDialogs(QWidget* bandDialog, QWidget* channelDialog) {
+    bandDialog_ = bandDialog;
+    channelDialog_ = channelDialog;
+}
+
+void MainWindow::showOnDisplay(const QString& text) {
+    frequencyDisplay_->setText(text);
+}
+
+void MainWindow::portFailed(const QString& message) {
+    // Said once the handler that met the failure has ended.
+    QTimer::singleShot(0, this, [message] { showErrorBox(message); });
+}
+
+// Enabling a running timer leaves its period alone; disabling and enabling
+// again starts a new one.
+void MainWindow::setPollTimerEnabled(bool enabled) {
+    if (!enabled) {
+        pollTimer_->stop();
+    } else if (!pollTimer_->isActive()) {
+        pollTimer_->start();
+    }
+}
+
+bool MainWindow::vfoMode() const {
+    return vfoButton_->isDown();
+}
+
+void MainWindow::selectVfoRange() {
+    tuningSlider_->setMinimum(tuning::vfoStepOf(station_.bandLowKhz));
+    tuningSlider_->setMaximum(tuning::vfoStepOf(station_.bandHighKhz));
+}
+
+void MainWindow::selectChannelRange() {
+    tuningSlider_->setMinimum(tuning::firstChannel);
+    tuningSlider_->setMaximum(tuning::lastChannel);
+}
+
+void MainWindow::onTuningChanged() {
+    if (vfoMode()) {
+        // Narrowing the range may move the position and run this again,
+        // nested, before the steps below.
+        selectVfoRange();
+        const int32_t step = tuningSlider_->position();
+        const int32_t khz = tuning::khzOfVfoStep(step);
+        station_.displayText = QString::number(khz);
+        tuning_ = {step, khz, khz};
+        link_.loadSynthesizer(khz);
+        return;
+    }
+    selectChannelRange();
+    const int k = tuningSlider_->position();
+    if (k >= tuning::firstChannel && k <= tuning::lastChannel) {
+        channelButtons_[static_cast<std::size_t>(k - 1)]->setDown(true);
+        currentChannel_ = k;
+        const Channel& channel = station_.channels[k];
+        station_.displayText = channel.name;
+        tuning_.receiveKhz = channel.receiveKhz;
+        tuning_.transmitKhz = channel.transmitKhz;
+    }
+    frequencyDisplay_->setText(station_.displayText);
+    link_.loadSynthesizer(tuning_.receiveKhz);
+}
+
+void MainWindow::onChannelClicked(int channel) {
+    selectChannelRange();
+    tuningSlider_->setPosition(channel);
+}
+
+void MainWindow::onVfoClicked() {
+    selectVfoRange();
+    tuningSlider_->setPosition(tuning_.vfoStep);
+}
+
+void MainWindow::onDisplayClicked() {
+    QWidget* dialog = vfoMode() ? bandDialog_ : channelDialog_;
+    if (dialog == nullptr) {
+        return;
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::onHelpClicked() {
+    help_.helpCommand(HelpViewer::helpContents, 0);
+}
+
+void MainWindow::onOffClicked() {
+    const int32_t startKhz = tuning::khzOfVfoStep(tuning_.vfoStep);
+    station_.startKhz = startKhz;
+    saveSettings(station_, startKhz);
+    close();
+}
+
+void MainWindow::showReceiving() {
+    transmitIndicator_->setBackground(aqua);
+    transmitIndicator_->setText(QStringLiteral("RX-"));
+}
+
+void MainWindow::showNotBusy() {
+    busyIndicator_->setBackground(aqua);
+    busyIndicator_->setText(notBusyText);
+}
+
+void MainWindow::onPoll() {
+    if (tuning_.vfoStep == 0) {
+        // The first tick sets the VFO up on the start-up frequency.
+        tuning_.vfoStep = tuning::vfoStepOf(station_.startKhz);
+        tuningSlider_->setPosition(tuning::vfoStepOf(station_.startKhz));
+        transmitIndicator_->setText(QStringLiteral("RX-"));
+    }
+    if (link_.busy()) {
+        busyIndicator_->setBackground(yellow);
+        busyIndicator_->setText(QStringLiteral("BUSY"));
+        return;
+    }
+    showNotBusy();
+    if (scanButton_->isDown()) {
+        if (tuningSlider_->position() == tuningSlider_->maximum()) {
+            tuningSlider_->setPosition(tuningSlider_->minimum());
+        } else {
+            tuningSlider_->setPosition(tuningSlider_->position() + 1);
+        }
+    }
+}
+
+void MainWindow::onPushToTalkPressed() {
+    if (scanButton_->isDown()) {
+        scanButton_->setDown(false);
+    }
+    station_.transmitting = true;
+    transmitIndicator_->setBackground(red);
+    transmitIndicator_->setText(QStringLiteral("TX-"));
+    link_.loadSynthesizer(tuning_.transmitKhz);
+    link_.setTransmit(station_.transmitting ? 1 : 0);
+    setPollTimerEnabled(false);
+    showNotBusy();
+}
+
+void MainWindow::onPushToTalkReleased() {
+    station_.transmitting = false;
+    showReceiving();
+    link_.loadSynthesizer(tuning_.receiveKhz);
+    link_.setTransmit(station_.transmitting ? 1 : 0);
+    setPollTimerEnabled(true);
+}
+
+void MainWindow::clickVfo() {
+    vfoButton_->click();
+}
+
+void MainWindow::clickChannel(int channel) {
+    if (channel >= tuning::firstChannel && channel <= tuning::lastChannel) {
+        channelButtons_[static_cast<std::size_t>(channel - 1)]->click();
+    }
+}
+
+void MainWindow::tuneVfo(int32_t khz) {
+    tuningSlider_->setPosition(tuning::vfoStepOf(khz));
+}
+
+// Closing the main window ends the run, even with a dialog open: the dialogs
+// go with it, so the main window is the last one to close.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    for (QWidget* dialog : {bandDialog_, channelDialog_}) {
+        if (dialog != nullptr) {
+            dialog->hide();
+        }
+    }
+    event->accept();
+}
+
+// A key holding PUSH TO TALK sends its release to whichever program has the
+// keyboard when it is let go. Losing the keyboard to another program while
+// transmitting therefore counts as the release, or nothing would unkey.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationDeactivate &&
+        station_.transmitting) {
+        guarded([&] { onPushToTalkReleased(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}

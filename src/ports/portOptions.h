@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// Which port the program drives, as the command line gives it.
+struct PortOptions {
+    QString port = QStringLiteral("auto"); // "auto", "sim" or a port's name
+    std::vector<int32_t> simBusy;          // the simulated radio's busy channels, kHz
+    QString trace;                         // trace file, empty for none
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ports/ieee1284Port.h"
+#include "ports/portOpenError.h"
+#include "ports/portOptions.h"
+#include "radio/port.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+// Where the real ports come from: libieee1284 in the program, a fixed list
+// in tests.
+class PortDirectory {
+public:
+    virtual ~PortDirectory() = default;
+    virtual std::vector<PortCandidate> list() = 0;
+    // Opens and claims the named port; throws PortOpenError.
+    virtual std::unique_ptr<Port> open(const QString& name) = 0;
+};
+
+// The ports libieee1284 finds, opened as Ieee1284Port.
+class Ieee1284Directory : public PortDirectory {
+public:
+    std::vector<PortCandidate> list() override;
+    std::unique_ptr<Port> open(const QString& name) override;
+};
+
+// The port "auto" drives: among the kernel's ports (never the direct-I/O
+// candidates), the one at 0x378, else the first; none when there is none.
+const PortCandidate* autoPort(const std::vector<PortCandidate>& ports);
+
+// Opens the port the options name, with a trace around it when asked:
+// "sim" the simulated radio, "auto" as autoPort says or the simulated radio
+// when the machine has no port, any other text the port of that name.
+// A port found or named that cannot be opened is a PortOpenError, never a
+// quiet change to the simulation.
+std::unique_ptr<Port> openPort(const PortOptions& options, PortDirectory& directory);
+std::unique_ptr<Port> openPort(const PortOptions& options);

@@ -1,0 +1,99 @@
+#include "radio/radioLink.h"
+
+#include "radio/synthesizer.h"
+#include "radio/wiring.h"
+
+#include <cstdio>
+
+RadioLink::RadioLink(StationState& station, Port& port) : station_(station), port_(port) {}
+
+void RadioLink::writePort(uint8_t value) {
+    if (failed_) {
+        return;
+    }
+    try {
+        output(value);
+    } catch (const PortFailure& failure) {
+        portFailed(failure.text());
+    }
+}
+
+void RadioLink::output(uint8_t value) {
+    port_.writeData(value);
+    written_ = value;
+}
+
+bool RadioLink::busy() {
+    if (failed_) {
+        return false;
+    }
+    try {
+        return (port_.readStatus() & wiring::statusBusy) != 0;
+    } catch (const PortFailure& failure) {
+        portFailed(failure.text());
+        return false;
+    }
+}
+
+void RadioLink::portFailed(const QString& why) {
+    failed_ = true;
+    QString message = QStringLiteral("The radio cannot be driven any more: %1").arg(why);
+    if ((written_ & wiring::transmitKey) != 0) {
+        try {
+            port_.writeData(0x00);
+            written_ = 0x00;
+            message += QStringLiteral(". The transmitter was released");
+        } catch (const PortFailure&) {
+            message += QStringLiteral(". The transmitter may still be keyed: switch the radio off");
+        }
+    }
+    std::fprintf(stderr, "zelvar: %s\n", qPrintable(message));
+    if (hooks_ != nullptr) {
+        hooks_->portFailed(message);
+    }
+}
+
+void RadioLink::setTransmit(uint8_t flag) {
+    latch(flag == 1 ? wiring::transmitKey : 0x00);
+}
+
+void RadioLink::releaseTransmitterIfKeyed() {
+    if ((station_.portLatch & wiring::transmitKey) != 0) {
+        setTransmit(0);
+    }
+}
+
+void RadioLink::latch(uint8_t value) {
+    station_.portLatch = value;
+    writePort(station_.portLatch);
+}
+
+void RadioLink::loadSynthesizer(int32_t khz) {
+    if (hooks_ != nullptr) {
+        hooks_->setPollTimerEnabled(false);
+    }
+    if (!synthesizer::inBand(khz)) {
+        if (hooks_ != nullptr) {
+            hooks_->showOnDisplay(QStringLiteral("-ERROR- "));
+        }
+    } else {
+        if (hooks_ != nullptr) {
+            hooks_->showOnDisplay(station_.displayText);
+        }
+        const int32_t f = synthesizer::synthesizerKhz(khz, station_.transmitting);
+        // One uninterrupted run of writes: a failing port ends it at once.
+        try {
+            for (const uint8_t value : synthesizer::loadSequence(f)) {
+                station_.portLatch = value;
+                if (!failed_) {
+                    output(station_.portLatch);
+                }
+            }
+        } catch (const PortFailure& failure) {
+            portFailed(failure.text());
+        }
+    }
+    if (hooks_ != nullptr) {
+        hooks_->setPollTimerEnabled(true);
+    }
+}

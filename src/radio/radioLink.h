@@ -1,0 +1,59 @@
+#pragma once
+
+#include "radio/port.h"
+#include "radio/stationState.h"
+
+#include <QString>
+#include <cstdint>
+
+// The loader's ways into the main window: the display and the poll timer.
+class LoaderHooks {
+public:
+    virtual ~LoaderHooks() = default;
+    virtual void showOnDisplay(const QString& text) = 0;
+    virtual void setPollTimerEnabled(bool enabled) = 0;
+    // The port stopped working; called once, with what to tell the operator.
+    virtual void portFailed(const QString& message) { Q_UNUSED(message); }
+};
+
+// The port lines and the synthesizer loader. Every byte goes through the
+// station's port latch to the port. A port that fails is said so once, the
+// transmitter released if the port still takes that, and left alone from
+// then on: loads and polls go on without it.
+class RadioLink {
+public:
+    RadioLink(StationState& station, Port& port);
+
+    // The main window connects its hooks once it exists; until then loads
+    // still reach the port but show nothing.
+    void setHooks(LoaderHooks* hooks) { hooks_ = hooks; }
+
+    void writePort(uint8_t value);
+    // True while the radio says the channel is busy.
+    bool busy();
+    // 1 keys the transmitter; any other value releases it.
+    void setTransmit(uint8_t flag);
+    // Tunes the synthesizer to the channel frequency khz: 10.7 MHz below it
+    // while receiving, on it while transmitting. Outside the band window the
+    // display shows "-ERROR- " and the port is left alone.
+    void loadSynthesizer(int32_t khz);
+    // At the end of the run: a transmitter still keyed by the last byte
+    // written is released, so that no run leaves the radio on the air. Any
+    // other port state is left as it is.
+    void releaseTransmitterIfKeyed();
+
+    Port& port() { return port_; }
+    // True once the port has failed: from then on nothing reaches it.
+    bool portHasFailed() const { return failed_; }
+
+private:
+    void latch(uint8_t value);
+    void output(uint8_t value); // throws PortFailure
+    void portFailed(const QString& why);
+
+    StationState& station_;
+    Port& port_;
+    LoaderHooks* hooks_ = nullptr;
+    bool failed_ = false;
+    uint8_t written_ = 0x00; // the last byte the port took
+};

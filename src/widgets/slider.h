@@ -1,0 +1,59 @@
+#pragma once
+
+#include "widgets/sliderModel.h"
+
+#include <QWidget>
+#include <functional>
+
+// The horizontal slider of the main window and the band-limits dialog. The
+// rules live in SliderModel; this widget paints the track, the ticks and
+// the thumb and turns mouse and key events into the model's operator moves.
+// A click or drag gives it the keyboard focus, but tabbing passes it by.
+class Slider : public QWidget {
+    Q_OBJECT
+public:
+    explicit Slider(QWidget* parent = nullptr);
+
+    int minimum() const { return model_.minimum(); }
+    int maximum() const { return model_.maximum(); }
+    int position() const { return model_.position(); }
+
+    void setMinimum(int value);
+    void setMaximum(int value);
+    void setPosition(int value);
+    void setLineStep(int value) { model_.setLineStep(value); }
+    void setPageStep(int value) { model_.setPageStep(value); }
+    void setTickInterval(int value);
+    void setTicksBelow(bool below);
+
+    // The change event, run synchronously by every notification.
+    void setOnChange(std::function<void()> handler) { model_.setOnChange(std::move(handler)); }
+
+    // Where the thumb is drawn, in widget coordinates (tests aim at it).
+    QRect thumbRect() const;
+
+    QSize sizeHint() const override { return {150, 17}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    enum class Gesture { None, Drag, Page };
+
+    int trackLength() const;
+    int thumbLeft(int position) const;
+    int positionForThumbLeft(int left) const;
+    void guardedUpdate(const std::function<void()>& move);
+
+    SliderModel model_;
+    int tickInterval_ = 1;
+    bool ticksBelow_ = true;
+    Gesture gesture_ = Gesture::None;
+    int grabOffset_ = 0;
+};

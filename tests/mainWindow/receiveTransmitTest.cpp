@@ -1,0 +1,345 @@
+#include "ports/simulatedRadio.h"
+#include "support/reportLines.h"
+#include "support/stationFixture.h"
+
+#include <sstream>
+
+// The poll timer, BUSY, the scanner and PUSH TO TALK on the real window.
+class ReceiveTransmitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstTick_data();
+    void firstTick();
+    void busyIndicator();
+    void scan_data();
+    void scan();
+    void scanHoldsOnABusyChannel();
+    void pressStopsTheScan();
+
+    void mousePressAndRelease();
+    void keysOnPushToTalk_data();
+    void keysOnPushToTalk();
+    void heldKeyRekeysOnEveryRepeat();
+    void pressOutOfBandStillKeys();
+    void tuningWhileTransmitting();
+    void pollTimerPausedWhileTransmitting();
+
+    void losingTheApplicationReleases();
+    void exitReleasesAKeyedTransmitter_data();
+    void exitReleasesAKeyedTransmitter();
+};
+
+namespace {
+
+const QColor aqua(0, 255, 255);
+const QColor red(255, 0, 0);
+const QColor yellow(255, 255, 0);
+
+void started(Station& station) {
+    station.tick();
+    station.log();
+}
+
+QStringList repeat(const QStringList& items, int times) {
+    QStringList all;
+    for (int i = 0; i < times; ++i) {
+        all << items;
+    }
+    return all;
+}
+
+} // namespace
+
+void ReceiveTransmitTest::firstTick_data() {
+    QTest::addColumn<int>("freqTime");
+    QTest::addColumn<QStringList>("log"); // first tick, then a second one
+    QTest::addColumn<int>("vfoPos");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("in band") << 27200 << QStringList{"rx 27200"} << 5440 << "27200";
+    QTest::newRow("not on a 5 kHz step") << 27203 << QStringList{"rx 27200"} << 5440 << "27200";
+    // Outside the band the range change inside the change handler moves the
+    // position again: the nested run loads, then the outer one.
+    QTest::newRow("below the band")
+        << 26500 << QStringList{"rx 27000", "rx 27000"} << 5400 << "27000";
+    QTest::newRow("above the band")
+        << 27900 << QStringList{"rx 27450", "rx 27450"} << 5490 << "27450";
+    // div 5 is 0: the set-up is retried on every tick and loads nothing.
+    QTest::newRow("div 5 is 0") << 4 << QStringList{} << 0 << "";
+    QTest::newRow("div 5 is 0, negative") << -4 << QStringList{} << 0 << "";
+    // -5 and below: the position clamps to 0 where it already is, and the
+    // set-up is never tried again.
+    QTest::newRow("-5") << -5 << QStringList{} << -1 << "";
+}
+
+void ReceiveTransmitTest::firstTick() {
+    QFETCH(int, freqTime);
+    Station station([&](StationState& s) { s.startKhz = freqTime; });
+    station.tick();
+    station.tick();
+    QTEST(station.log(), "log");
+    QTEST(station.window->tuning().vfoStep, "vfoPos");
+    QTEST(station.controls->frequencyDisplay->text(), "display");
+    QCOMPARE(station.controls->transmitIndicator->text(), QString("RX-"));
+    QCOMPARE(station.controls->transmitIndicator->background(), aqua);
+}
+
+void ReceiveTransmitTest::busyIndicator() {
+    Station station;
+    started(station);
+    IndicatorLabel* busy = station.controls->busyIndicator;
+
+    station.recorder.scriptStatus({0x80, 0x7f});
+    station.tick();
+    QCOMPARE(busy->text(), QString("BUSY"));
+    QCOMPARE(busy->background(), yellow);
+    station.tick();
+    QCOMPARE(busy->text(), QString("   "));
+    QCOMPARE(busy->background(), aqua);
+}
+
+void ReceiveTransmitTest::scan_data() {
+    QTest::addColumn<int>("freqTime");
+    QTest::addColumn<QString>("channel"); // a channel button to click first, or none
+    QTest::addColumn<QStringList>("log"); // three scan ticks
+    QTest::newRow("VFO steps") << 27200 << "" << QStringList{"rx 27205", "rx 27210", "rx 27215"};
+    QTest::newRow("VFO wraps") << 27445 << "" << QStringList{"rx 27450", "rx 27000", "rx 27005"};
+    QTest::newRow("channels wrap")
+        << 27200 << "M7" << QStringList{"rx 27080", "rx 27010", "rx 27020"};
+}
+
+void ReceiveTransmitTest::scan() {
+    QFETCH(int, freqTime);
+    QFETCH(QString, channel);
+    Station station([&](StationState& s) { s.startKhz = freqTime; });
+    started(station);
+    MainWindowControls& controls = *station.controls;
+    if (channel == u"M7") {
+        QTest::mouseClick(controls.channel(7), Qt::LeftButton);
+    }
+    QTest::mouseClick(controls.scanButton, Qt::LeftButton);
+    QVERIFY(controls.scanButton->isDown());
+    station.log();
+
+    for (int i = 0; i < 3; ++i) {
+        station.tick();
+    }
+    QTEST(station.log(), "log");
+}
+
+// The simulated radio's busy list: the scan stops on 27210 kHz and stays.
+void ReceiveTransmitTest::scanHoldsOnABusyChannel() {
+    std::ostringstream report;
+    SimulatedRadio radio({27210}, report);
+    Station station({}, &radio);
+    started(station);
+    MainWindowControls& controls = *station.controls;
+    QTest::mouseClick(controls.scanButton, Qt::LeftButton);
+
+    station.tick();
+    station.tick();
+    QCOMPARE(reportLines(report).back(), std::string("radio: receiving 27210 kHz"));
+    for (int i = 0; i < 3; ++i) {
+        station.tick();
+        QCOMPARE(controls.busyIndicator->text(), QString("BUSY"));
+    }
+    QCOMPARE(reportLines(report).back(), std::string("radio: receiving 27210 kHz"));
+    QCOMPARE(controls.frequencyDisplay->text(), QString("27210"));
+
+    // Tuned off the busy channel by hand, the scan goes on.
+    QTest::keyClick(controls.tuningSlider, Qt::Key_Right);
+    station.tick();
+    QCOMPARE(controls.busyIndicator->text(), QString("   "));
+    QCOMPARE(controls.frequencyDisplay->text(), QString("27220"));
+}
+
+void ReceiveTransmitTest::pressStopsTheScan() {
+    Station station;
+    started(station);
+    MainWindowControls& controls = *station.controls;
+    QTest::mouseClick(controls.scanButton, Qt::LeftButton);
+    station.tick();
+    station.log();
+
+    QTest::mouseClick(controls.pushToTalk, Qt::LeftButton);
+    QVERIFY(!controls.scanButton->isDown());
+    QCOMPARE(station.log(), QStringList({"tx 27205", "port 0x10", "rx 27205", "port 0x00"}));
+    station.tick();
+    station.tick();
+    QVERIFY(station.log().isEmpty());
+}
+
+void ReceiveTransmitTest::mousePressAndRelease() {
+    Station station;
+    started(station);
+    MainWindowControls& controls = *station.controls;
+    controls.pollTimer->start();
+
+    QTest::mousePress(controls.pushToTalk, Qt::LeftButton);
+    QCOMPARE(station.log(), QStringList({"tx 27200", "port 0x10"}));
+    QVERIFY(station.state.transmitting);
+    QCOMPARE(controls.transmitIndicator->text(), QString("TX-"));
+    QCOMPARE(controls.transmitIndicator->background(), red);
+    QCOMPARE(controls.busyIndicator->text(), QString("   "));
+    QVERIFY(!controls.pollTimer->isActive());
+    QCOMPARE(controls.frequencyDisplay->text(), QString("27200"));
+
+    QTest::mouseRelease(controls.pushToTalk, Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
+    QCOMPARE(station.log(), QStringList({"rx 27200", "port 0x00"}));
+    QVERIFY(!station.state.transmitting);
+    QCOMPARE(controls.transmitIndicator->text(), QString("RX-"));
+    QCOMPARE(controls.transmitIndicator->background(), aqua);
+    QVERIFY(controls.pollTimer->isActive());
+    QCOMPARE(station.state.portLatch, uint8_t(0x00));
+}
+
+void ReceiveTransmitTest::keysOnPushToTalk_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("log");
+    const QStringList press{"tx 27200", "port 0x10", "rx 27200", "port 0x00"};
+    const QStringList releaseOnly{"rx 27200", "port 0x00"};
+    QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << press;
+    QTest::newRow("enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << releaseOnly;
+    // The Shift key's own release is one more release.
+    QTest::newRow("shift enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier)
+                                 << press + releaseOnly;
+    // A lone Shift is no press, but its release is a release.
+    QTest::newRow("shift") << int(Qt::Key_Shift) << int(Qt::NoModifier) << releaseOnly;
+}
+
+void ReceiveTransmitTest::keysOnPushToTalk() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Station station;
+    started(station);
+    QTest::keyClick(station.controls->pushToTalk, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTEST(station.log(), "log");
+    QVERIFY(station.controls->pollTimer->isActive());
+}
+
+// Every auto-repeat reloads the transmit frequency (the loader drops the
+// transmit line for the load) and keys again; the real release unkeys.
+void ReceiveTransmitTest::heldKeyRekeysOnEveryRepeat() {
+    Station station;
+    started(station);
+    PushToTalkButton* button = station.controls->pushToTalk;
+
+    QTest::keyPress(button, Qt::Key_Space);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
+        QApplication::sendEvent(button, &release);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+        QApplication::sendEvent(button, &press);
+    }
+    QTest::keyRelease(button, Qt::Key_Space);
+    const QStringList expected =
+        repeat(QStringList{"tx 27200", "port 0x10"}, 4) + QStringList{"rx 27200", "port 0x00"};
+    QCOMPARE(station.log(), expected);
+    QCOMPARE(station.state.portLatch, uint8_t(0x00));
+}
+
+void ReceiveTransmitTest::pressOutOfBandStillKeys() {
+    Station station([](StationState& s) { s.channels[1].transmitKhz = 29000; });
+    started(station);
+    MainWindowControls& controls = *station.controls;
+    QTest::mouseClick(controls.channel(1), Qt::LeftButton);
+    station.log();
+
+    QTest::mousePress(controls.pushToTalk, Qt::RightButton);
+    QCOMPARE(station.log(), QStringList({"port 0x10"}));
+    QCOMPARE(controls.frequencyDisplay->text(), QString("-ERROR- "));
+    QTest::mouseRelease(controls.pushToTalk, Qt::RightButton);
+    QCOMPARE(station.log(), QStringList({"rx 27010", "port 0x00"}));
+    QCOMPARE(controls.frequencyDisplay->text(), QString("CH1"));
+}
+
+// A key holds PUSH TO TALK while the slider is moved with the mouse: each
+// load drops the transmit line, uses the transmit frequency and re-enables
+// the poll timer; the key's release then goes to the slider, so transmitting stays.
+void ReceiveTransmitTest::tuningWhileTransmitting() {
+    Station station;
+    started(station);
+    MainWindow& window = *station.window;
+    MainWindowControls& controls = *station.controls;
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyPress(controls.pushToTalk, Qt::Key_A);
+    station.log();
+
+    QTest::mouseClick(controls.tuningSlider, Qt::LeftButton, Qt::NoModifier,
+                      controls.tuningSlider->thumbRect().center() + QPoint(60, 0));
+    QVERIFY(controls.tuningSlider->hasFocus());
+    QCOMPARE(station.log(), QStringList({"tx 27210", "tx 27210"}));
+    QCOMPARE(station.state.portLatch, uint8_t(0x01));
+    QVERIFY(controls.pollTimer->isActive());
+    QTest::keyRelease(controls.tuningSlider, Qt::Key_A);
+    QVERIFY(station.state.transmitting);
+    QCOMPARE(controls.transmitIndicator->text(), QString("TX-"));
+}
+
+void ReceiveTransmitTest::pollTimerPausedWhileTransmitting() {
+    Station station;
+    MainWindowControls& controls = *station.controls;
+    controls.pollTimer->start();
+    QTRY_COMPARE(controls.frequencyDisplay->text(), QString("27200")); // the first real tick
+    QTest::mouseClick(controls.scanButton, Qt::LeftButton);
+    QTest::mousePress(controls.pushToTalk, Qt::LeftButton);
+    station.log();
+
+    QTest::qWait(500);
+    QVERIFY(station.log().isEmpty()); // no scan while transmitting
+    QTest::mouseRelease(controls.pushToTalk, Qt::LeftButton);
+    station.log();
+    QTest::mouseClick(controls.scanButton, Qt::LeftButton);
+    QTRY_VERIFY(!station.recorder.writes().empty()); // scanning again
+}
+
+// Another program taking the keyboard while a key holds PUSH TO TALK: its
+// release would never come, so the deactivation releases.
+void ReceiveTransmitTest::losingTheApplicationReleases() {
+    Station station;
+    started(station);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    QVERIFY(station.log().isEmpty()); // not transmitting: nothing to release
+
+    QTest::keyPress(station.controls->pushToTalk, Qt::Key_Space);
+    station.log();
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    QCOMPARE(station.log(), QStringList({"rx 27200", "port 0x00"}));
+    QVERIFY(!station.state.transmitting);
+    QCOMPARE(station.controls->transmitIndicator->text(), QString("RX-"));
+}
+
+void ReceiveTransmitTest::exitReleasesAKeyedTransmitter_data() {
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<bool>("tuneWhileKeyed");
+    QTest::addColumn<QStringList>("log"); // written after the window is gone
+    QTest::newRow("keyed") << true << false << QStringList{"port 0x00"};
+    QTest::newRow("receiving") << false << false << QStringList{};
+    // transmitting is still true, but the last load already dropped the line.
+    QTest::newRow("line dropped by a load") << true << true << QStringList{};
+}
+
+void ReceiveTransmitTest::exitReleasesAKeyedTransmitter() {
+    QFETCH(bool, keyed);
+    QFETCH(bool, tuneWhileKeyed);
+    Station station;
+    started(station);
+    if (keyed) {
+        QTest::keyPress(station.controls->pushToTalk, Qt::Key_Space);
+    }
+    if (tuneWhileKeyed) {
+        QTest::keyClick(station.controls->tuningSlider, Qt::Key_Right);
+    }
+    station.log();
+
+    QVERIFY(station.window->close());
+    station.window.reset();
+    station.link.releaseTransmitterIfKeyed();
+    QTEST(station.log(), "log");
+}
+
+QTEST_MAIN(ReceiveTransmitTest)
+#include "receiveTransmitTest.moc"

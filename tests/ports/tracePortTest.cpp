@@ -1,0 +1,233 @@
+// The trace around a port: the text log reads back to the very accesses,
+// the value change dump is well formed and decodes (with sigrok-cli) back
+// to the words loaded, and a trace that cannot be written never stops the
+// radio.
+#include "ports/tracePort.h"
+#include "ports/portOpenError.h"
+#include "radio/radioLink.h"
+#include "radio/stationState.h"
+#include "support/recorderPort.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sstream>
+
+namespace {
+
+QStringList readLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A short session: two loads around a key-up, and some busy polls.
+void session(Port& port) {
+    StationState station;
+    RadioLink link(station, port);
+    link.loadSynthesizer(27200);
+    link.busy();
+    link.busy();
+    station.transmitting = true;
+    link.loadSynthesizer(27205);
+    link.setTransmit(1);
+    link.busy();
+    station.transmitting = false;
+    link.loadSynthesizer(26965);
+    link.setTransmit(0);
+    link.busy();
+}
+
+// The 20-bit word as the synthesizer takes it: N, A, closing bit.
+uint32_t word(int n, int a) {
+    return uint32_t(n) | uint32_t(a) << 12 | 1u << 19;
+}
+
+} // namespace
+
+class TracePortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void textLogReadsBackToTheAccesses();
+    void valueChangeDumpIsWellFormed();
+    void sigrokDecodesTheLoadedWords();
+    void unopenableFileIsRefused();
+    void failingWriteStopsOnlyTheTrace_data();
+    void failingWriteStopsOnlyTheTrace();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TracePortTest::textLogReadsBackToTheAccesses() {
+    const QString path = dir_.filePath(QStringLiteral("session.log"));
+    auto recorder = std::make_unique<RecorderPort>();
+    RecorderPort& inner = *recorder;
+    inner.scriptStatus({0x80, 0x7F, 0xFF, 0x00});
+    std::vector<RecorderPort::Access> accesses;
+    {
+        TracePort trace(std::move(recorder), path);
+        session(trace);
+        accesses = inner.accesses();
+        // Written as it goes: whole before the trace ends.
+        QCOMPARE(readLines(path).size(), qsizetype(accesses.size()));
+    }
+
+    const QRegularExpression form(QStringLiteral("^(\\d+) ([WR]) ([0-9A-F]{2})$"));
+    std::vector<RecorderPort::Access> read;
+    qint64 previous = -1;
+    for (const QString& line : readLines(path)) {
+        const QRegularExpressionMatch match = form.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        const qint64 ns = match.captured(1).toLongLong();
+        QVERIFY(ns >= previous);
+        previous = ns;
+        read.push_back({match.captured(2) == QLatin1String("W"),
+                        static_cast<uint8_t>(match.captured(3).toUInt(nullptr, 16))});
+    }
+    QVERIFY(read == accesses);
+}
+
+void TracePortTest::valueChangeDumpIsWellFormed() {
+    const QString path = dir_.filePath(QStringLiteral("session.vcd"));
+    auto recorder = std::make_unique<RecorderPort>();
+    RecorderPort& inner = *recorder;
+    inner.setRestingStatus(0x80);
+    std::size_t accesses = 0;
+    {
+        TracePort trace(std::move(recorder), path);
+        session(trace);
+        accesses = inner.accesses().size();
+    }
+    const QStringList lines = readLines(path);
+    QVERIFY(lines.contains(QStringLiteral("$timescale 1 ns $end")));
+    QVERIFY(lines.contains(QStringLiteral("$enddefinitions $end")));
+    QStringList wires;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("$var"))) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            QCOMPARE(parts.size(), qsizetype(6));
+            QCOMPARE(parts[1], QStringLiteral("wire"));
+            QCOMPARE(parts[2], QStringLiteral("1"));
+            wires << parts[4];
+        }
+    }
+    QCOMPARE(wires,
+             QStringList({QStringLiteral("frame"), QStringLiteral("clock"), QStringLiteral("data"),
+                          QStringLiteral("txkey"), QStringLiteral("busy")}));
+
+    // After the definitions: strictly increasing timestamps, each followed
+    // by value changes, and a bare one at the very end, after the last access.
+    const qsizetype body = lines.indexOf(QStringLiteral("$enddefinitions $end")) + 1;
+    qint64 previous = -1;
+    bool lastWasTime = false;
+    for (qsizetype i = body; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.startsWith(QLatin1Char('#'))) {
+            QVERIFY2(!lastWasTime || i == lines.size() - 1, "a timestamp with no change");
+            const qint64 time = line.mid(1).toLongLong();
+            QVERIFY2(time > previous, qPrintable(line));
+            previous = time;
+            lastWasTime = true;
+        } else {
+            QVERIFY2(QRegularExpression(QStringLiteral("^[01][!-%]$")).match(line).hasMatch(),
+                     qPrintable(line));
+            lastWasTime = false;
+        }
+    }
+    QVERIFY(lastWasTime);
+    QCOMPARE(previous, qint64(accesses));
+}
+
+void TracePortTest::sigrokDecodesTheLoadedWords() {
+    const QString sigrok = QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
+    QVERIFY2(!sigrok.isEmpty(), "sigrok-cli is not installed (Debian package sigrok-cli)");
+
+    const QString path = dir_.filePath(QStringLiteral("decode.vcd"));
+    {
+        TracePort trace(std::make_unique<RecorderPort>(), path);
+        session(trace);
+    }
+    // Frame as an active-low chip select, data sampled on the rising clock,
+    // least significant bit first, 20-bit words.
+    QProcess process;
+    process.start(sigrok, {QStringLiteral("-i"), path, QStringLiteral("-I"), QStringLiteral("vcd"),
+                           QStringLiteral("-P"),
+                           QStringLiteral("spi:clk=clock:mosi=data:cs=frame:cs_polarity=active-low:"
+                                          "cpol=0:cpha=0:bitorder=lsb-first:wordsize=20"),
+                           QStringLiteral("-A"), QStringLiteral("spi=mosi-data")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(process.exitCode() == 0, qPrintable(process.readAllStandardError()));
+
+    std::vector<uint32_t> words;
+    const QRegularExpression data(QStringLiteral("spi-1: ([0-9A-Fa-f]+)"));
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = data.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        // The data line is inverted on the wire.
+        words.push_back(~match.captured(1).toUInt(nullptr, 16) & 0xFFFFF);
+    }
+    const std::vector<uint32_t> expected = {word(330, 0), word(544, 1), word(325, 3)};
+    QVERIFY2(words == expected, qPrintable(output));
+}
+
+void TracePortTest::unopenableFileIsRefused() {
+    const QString path = dir_.filePath(QStringLiteral("no/such/folder/trace.vcd"));
+    try {
+        TracePort trace(std::make_unique<RecorderPort>(), path);
+        QFAIL("opened a trace in a folder that does not exist");
+    } catch (const PortOpenError& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("No such file")),
+                 error.what());
+    }
+}
+
+void TracePortTest::failingWriteStopsOnlyTheTrace_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text log") << QStringLiteral("/dev/full");
+    QTest::newRow("value change dump") << QStringLiteral("full.vcd");
+}
+
+void TracePortTest::failingWriteStopsOnlyTheTrace() {
+    QFETCH(QString, name);
+    if (!QFile::exists(QStringLiteral("/dev/full"))) {
+        QSKIP("needs /dev/full");
+    }
+    // A file name ending in .vcd that is the full device: a link to it.
+    QString path = name;
+    if (name.endsWith(QStringLiteral(".vcd"))) {
+        path = dir_.filePath(name);
+        QFile::remove(path);
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+    }
+    auto recorder = std::make_unique<RecorderPort>();
+    RecorderPort& inner = *recorder;
+    std::ostringstream warnings;
+    try {
+        TracePort trace(std::move(recorder), path, warnings);
+        session(trace);
+        QCOMPARE(inner.writes().size(), std::size_t{3 * 110 + 2});
+    } catch (const PortOpenError& error) {
+        // The dump's header already fails: refused at the start, as a file
+        // that cannot be opened.
+        QVERIFY2(name.endsWith(QStringLiteral(".vcd")), error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("No space")),
+                 error.what());
+        return;
+    }
+    const std::string text = warnings.str();
+    QCOMPARE(std::count(text.begin(), text.end(), '\n'), 1L);
+    QVERIFY2(text.find("tracing stopped") != std::string::npos, text.c_str());
+    QVERIFY2(text.find("No space left") != std::string::npos, text.c_str());
+}
+
+QTEST_GUILESS_MAIN(TracePortTest)
+#include "tracePortTest.moc"

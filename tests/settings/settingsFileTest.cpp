@@ -1,0 +1,332 @@
+// The station state's settings file: defaults, value forms, what a save
+// keeps, and what a refused write does.
+#include "settings/settingsFile.h"
+#include "radio/stationState.h"
+#include "settings/integerText.h"
+#include "settings/stationSettings.h"
+#include "support/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool sameState(const StationState& a, const StationState& b) {
+    if (a.bandLowKhz != b.bandLowKhz || a.bandHighKhz != b.bandHighKhz ||
+        a.startKhz != b.startKhz) {
+        return false;
+    }
+    for (int k = 1; k <= channelCount; ++k) {
+        if (a.channels[k].name != b.channels[k].name ||
+            a.channels[k].receiveKhz != b.channels[k].receiveKhz ||
+            a.channels[k].transmitKhz != b.channels[k].transmitKhz) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class SettingsFileTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir config_;
+    QString path_;
+
+    StationState loaded(const QByteArray& file) {
+        writeAll(path_, file);
+        StationState state;
+        loadSettings(state);
+        return state;
+    }
+
+private slots:
+    void init() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        path_ = config_.path() + QStringLiteral("/zelvar/VESKORA.ini");
+        QDir(config_.path()).removeRecursively();
+        QDir().mkpath(config_.path());
+    }
+
+    void settingsLiveInTheConfigFolder() {
+        QCOMPARE(settingsFilePath(), path_);
+        qputenv("XDG_CONFIG_HOME", "");
+        QCOMPARE(settingsFilePath(),
+                 QDir::homePath() + QStringLiteral("/.config/zelvar/VESKORA.ini"));
+    }
+
+    void noFileGivesTheDefaultsAndASaveWritesAll27Keys() {
+        StationState state;
+        state.bandLowKhz = 1;
+        state.channels[4].name = QStringLiteral("changed");
+        loadSettings(state);
+        QVERIFY(sameState(state, StationState()));
+        QCOMPARE(state.channels[1].name, QStringLiteral("ch 1 cr"));
+        QCOMPARE(state.channels[8].receiveKhz, 27220);
+        QCOMPARE(state.channels[2].transmitKhz, 27065);
+        QVERIFY(!QFile::exists(path_));
+
+        saveSettings(state, 27200);
+        QCOMPARE(readAll(path_), readAll(QStringLiteral(ZELVAR_FIXTURES "/defaults.ini")));
+    }
+
+    void integerValues_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("freqMin"); // FREQMIN, default 27000
+        QTest::addColumn<int>("r3");      // R3, default 27150
+
+        QTest::newRow("plain") << QByteArray("26500") << 26500 << 26500;
+        QTest::newRow("plus sign") << QByteArray("+27200") << 27200 << 27200;
+        QTest::newRow("minus zero") << QByteArray("-0") << 0 << 0;
+        QTest::newRow("negative") << QByteArray("-5") << -5 << -5;
+        QTest::newRow("leading blanks") << QByteArray("   27200") << 27200 << 27200;
+        QTest::newRow("leading zeros") << QByteArray("027200") << 27200 << 27200;
+        QTest::newRow("trailing blank") << QByteArray("27200 ") << 27000 << 27150;
+        QTest::newRow("dollar hex") << QByteArray("$6A1E") << 27166 << 27166;
+        QTest::newRow("0x hex") << QByteArray("0x7FFFFFFF") << 2147483647 << 2147483647;
+        QTest::newRow("x hex") << QByteArray("x6a1e") << 27166 << 27166;
+        QTest::newRow("X hex") << QByteArray("X6A1E") << 27166 << 27166;
+        QTest::newRow("0X hex") << QByteArray("0X6A1E") << 27166 << 27166;
+        QTest::newRow("eight hex digits wrap") << QByteArray("$FFFFFFFF") << -1 << -1;
+        QTest::newRow("nine hex digits") << QByteArray("$0FFFFFFFF") << 27000 << 27150;
+        QTest::newRow("prefix alone") << QByteArray("$") << 27000 << 27150;
+        QTest::newRow("sign before hex") << QByteArray("-$10") << 27000 << 27150;
+        QTest::newRow("largest") << QByteArray("2147483647") << 2147483647 << 2147483647;
+        QTest::newRow("smallest") << QByteArray("-2147483648") << int(-2147483648LL)
+                                  << int(-2147483648LL);
+        QTest::newRow("overflow") << QByteArray("2147483648") << 27000 << 27150;
+        QTest::newRow("negative overflow") << QByteArray("-2147483649") << 27000 << 27150;
+        QTest::newRow("exponent") << QByteArray("1e4") << 27000 << 27150;
+        QTest::newRow("letters") << QByteArray("abc") << 27000 << 27150;
+        QTest::newRow("empty") << QByteArray("") << 27000 << 27150;
+        QTest::newRow("sign alone") << QByteArray("-") << 27000 << 27150;
+        QTest::newRow("decimal point") << QByteArray("27200.0") << 27000 << 27150;
+        QTest::newRow("tab before") << QByteArray("\t27200") << 27200 << 27200;
+        QTest::newRow("nul inside") << QByteArray("272\0"
+                                                  "00",
+                                                  6)
+                                    << 272 << 272;
+        QTest::newRow("not utf-8") << QByteArray("27\xff"
+                                                 "200")
+                                   << 27000 << 27150;
+    }
+
+    void integerValues() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, freqMin);
+        QFETCH(int, r3);
+        const StationState state =
+            loaded("[START]\nFREQMIN=" + value + "\n[FREQ]\nR3=" + value + "\n");
+        QCOMPARE(state.bandLowKhz, freqMin);
+        QCOMPARE(state.channels[3].receiveKhz, r3);
+        QCOMPARE(state.bandHighKhz, 27450);
+        QCOMPARE(state.channels[2].receiveKhz, 27065);
+    }
+
+    void integerTextAlone_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("field text") << QStringLiteral("27200") << true << 27200;
+        QTest::newRow("blank digits") << QStringLiteral("200  ") << false << 0;
+        QTest::newRow("spaces only") << QStringLiteral("     ") << false << 0;
+        QTest::newRow("leading spaces") << QStringLiteral("  42") << true << 42;
+        QTest::newRow("tab is no blank") << QStringLiteral("\t42") << false << 0;
+        QTest::newRow("arabic digits") << QString::fromUtf8("\xd9\xa1\xd9\xa2") << false << 0;
+    }
+
+    void integerTextAlone() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        const std::optional<int32_t> parsed = parseInteger(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*parsed, value);
+        }
+    }
+
+    void nameValues_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("m1");
+
+        QTest::newRow("missing key") << QByteArray("[MEMO]\nM2=x\n") << QStringLiteral("ch 1 cr");
+        QTest::newRow("missing section")
+            << QByteArray("[START]\nM1=x\n") << QStringLiteral("ch 1 cr");
+        QTest::newRow("empty value") << QByteArray("[MEMO]\nM1=\n") << QString();
+        QTest::newRow("blanks only") << QByteArray("[MEMO]\nM1=   \n") << QString();
+        QTest::newRow("long name whole")
+            << QByteArray("[MEMO]\nM1=home base 27\n") << QStringLiteral("home base 27");
+        QTest::newRow("trailing blanks kept")
+            << QByteArray("[MEMO]\nM1=abc    \n") << QStringLiteral("abc    ");
+        QTest::newRow("blanks around key and after =")
+            << QByteArray("[MEMO]\n  m1 \t=  a b \n") << QStringLiteral("a b ");
+        QTest::newRow("case of section and key")
+            << QByteArray("[memo]\nm1=low\n") << QStringLiteral("low");
+        QTest::newRow("first duplicate key wins")
+            << QByteArray("[MEMO]\nM1=one\nM1=two\n") << QStringLiteral("one");
+        QTest::newRow("first duplicate section wins")
+            << QByteArray("[MEMO]\nM2=x\n[MEMO]\nM1=late\n") << QStringLiteral("ch 1 cr");
+        QTest::newRow("utf-8") << QByteArray(
+                                      "[MEMO]\nM1=\xd0\x9a\xd0\xb0\xd0\xbd\xd0\xb0\xd0\xbb\n")
+                               << QString::fromUtf8("\xd0\x9a\xd0\xb0\xd0\xbd\xd0\xb0\xd0\xbb");
+        QTest::newRow("invalid utf-8") << QByteArray("[MEMO]\nM1=a\xff"
+                                                     "b\n")
+                                       << QString::fromUtf8("a\xff"
+                                                            "b");
+        QTest::newRow("nul ends the value")
+            << QByteArray("[MEMO]\nM1=ab\0cd\n", 15) << QStringLiteral("ab");
+        QTest::newRow("crlf") << QByteArray("[MEMO]\r\nM1=dos\r\n") << QStringLiteral("dos");
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[MEMO]\nM1=bom\n") << QStringLiteral("bom");
+        QTest::newRow("header without ]")
+            << QByteArray("[MEMO\nM1=lost\n") << QStringLiteral("ch 1 cr");
+        QTest::newRow("key without =")
+            << QByteArray("[MEMO]\nM1\nM1=after\n") << QStringLiteral("after");
+        QTest::newRow("comment is no key")
+            << QByteArray("[MEMO]\n;M1=no\nM1=yes\n") << QStringLiteral("yes");
+        QTest::newRow("no final line end") << QByteArray("[MEMO]\nM1=end") << QStringLiteral("end");
+        QTest::newRow("byte-order mark inside a value")
+            << QByteArray("[MEMO]\nM1=\xEF\xBB\xBFx\n")
+            << QString(QChar(0xFEFF)) + QLatin1Char('x');
+        QTest::newRow("key with a cut-off utf-8 tail")
+            << QByteArray("[MEMO]\nM1\xC4=wrong\nM1=right\n") << QStringLiteral("right");
+        QTest::newRow("value with =") << QByteArray("[MEMO]\nM1=a=b\n") << QStringLiteral("a=b");
+    }
+
+    void nameValues() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, m1);
+        QCOMPARE(loaded(file).channels[1].name, m1);
+    }
+
+    void stringsAreReadUpTo2047Characters() {
+        const QByteArray longName(5000, 'n');
+        QCOMPARE(loaded("[MEMO]\nM1=" + longName + "\n").channels[1].name,
+                 QString(2047, QLatin1Char('n')));
+    }
+
+    void aSaveKeepsTheOperatorsLinesAndReplacesValuesInPlace() {
+        StationState state = loaded(readAll(QStringLiteral(ZELVAR_FIXTURES "/operator.ini")));
+        QCOMPARE(state.bandLowKhz, 26500);
+        QCOMPARE(state.channels[1].name, QStringLiteral("home"));
+        QCOMPARE(state.channels[3].name, QString());
+        state.bandLowKhz = 27000;
+        saveSettings(state, 27300);
+        QCOMPARE(readAll(path_), readAll(QStringLiteral(ZELVAR_FIXTURES "/operator-saved.ini")));
+    }
+
+    void whatASaveWritesLoadsBack() {
+        StationState state;
+        state.bandLowKhz = 26005;
+        state.bandHighKhz = 27995;
+        state.channels[1].name = QStringLiteral("abc    ");
+        state.channels[2].name = QString();
+        state.channels[3].name = QStringLiteral("line\nbreak");
+        state.channels[4].receiveKhz = -1;
+        state.channels[8].transmitKhz = 2147483647;
+        saveSettings(state, -5);
+        StationState back;
+        loadSettings(back);
+        QCOMPARE(back.startKhz, -5);
+        QCOMPARE(back.bandLowKhz, 26005);
+        QCOMPARE(back.channels[1].name, QStringLiteral("abc    "));
+        QCOMPARE(back.channels[2].name, QString());
+        QCOMPARE(back.channels[3].name, QStringLiteral("line break"));
+        QCOMPARE(back.channels[4].receiveKhz, -1);
+        QCOMPARE(back.channels[8].transmitKhz, 2147483647);
+        QVERIFY(!readAll(path_).contains("M2=\nM2"));
+    }
+
+    void badFilesLoadAndASaveKeepsTheirLines_data() {
+        QTest::addColumn<QByteArray>("file");
+        QRandomGenerator random(1234);
+        QByteArray noise(64 * 1024, '\0');
+        for (char& c : noise) {
+            c = static_cast<char>(random.bounded(256));
+        }
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("random bytes") << noise;
+        QTest::newRow("nul bytes") << QByteArray("[START]\nFREQMIN=\0\0\0\n\0\0[MEMO]\n", 27);
+        QTest::newRow("one line of 1 MB") << QByteArray(1024 * 1024, 'x');
+        QTest::newRow("10 MB")
+            << QByteArray("[MEMO]\nM1=big\n") +
+                   QByteArray(10 * 1024 * 1024 / 16, '\0').replace('\0', "k=0123456789abc\n");
+        QTest::newRow("lone cr") << QByteArray("[START]\rFREQMIN=1\r[MEMO]\r");
+    }
+
+    void badFilesLoadAndASaveKeepsTheirLines() {
+        QFETCH(QByteArray, file);
+        StationState state = loaded(file);
+        saveSettings(state, state.startKhz);
+        const QByteArray saved = readAll(path_);
+        // Every line of the old file that is no key of ours is still there.
+        const QList<QByteArray> before = file.split('\n');
+        qsizetype from = 0;
+        for (const QByteArray& line : before) {
+            if (line.contains('=') || line.trimmed().startsWith('[')) {
+                continue;
+            }
+            const qsizetype at = saved.indexOf(line, from);
+            QVERIFY2(at >= 0, line.left(40).toHex().constData());
+            from = at;
+        }
+        StationState back;
+        loadSettings(back);
+        QVERIFY(sameState(back, state));
+    }
+
+    void aRefusedWriteNamesTheFileAndLosesNothing_data() {
+        QTest::addColumn<QString>("blocker"); // what stands where the folder or file should be
+        QTest::newRow("a file where the folder should be") << QStringLiteral("folder-is-file");
+        QTest::newRow("a link to a device") << QStringLiteral("link-to-device");
+        QTest::newRow("a folder where the file should be") << QStringLiteral("file-is-folder");
+    }
+
+    void aRefusedWriteNamesTheFileAndLosesNothing() {
+        QFETCH(QString, blocker);
+        const QString folder = config_.path() + QStringLiteral("/zelvar");
+        if (blocker == QLatin1String("folder-is-file")) {
+            writeAll(folder, "not a folder\n");
+        } else if (blocker == QLatin1String("link-to-device")) {
+            QDir().mkpath(folder);
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), path_));
+        } else {
+            QDir().mkpath(path_);
+        }
+        StationState state;
+        loadSettings(state);
+        QVERIFY(sameState(state, StationState()));
+        try {
+            saveSettings(state, 27200);
+            QFAIL("the save was not refused");
+        } catch (const SettingsWriteError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("Unable to write to ") + path_);
+        }
+        if (blocker == QLatin1String("folder-is-file")) {
+            QCOMPARE(readAll(folder), QByteArray("not a folder\n"));
+        } else if (blocker == QLatin1String("link-to-device")) {
+            QCOMPARE(QFileInfo(path_).symLinkTarget(), QStringLiteral("/dev/full"));
+            QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+        } else {
+            QVERIFY(QFileInfo(path_).isDir());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsFileTest)
+#include "settingsFileTest.moc"
