@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Fails when a source file under src/ includes a header from a folder it may
+# not use. The folders are floors: each may use only the floors below it,
+# never a sibling on its own floor, never one above.
+#
+#   radio                                   the radio, its state and its link
+#   ports     -> radio                      the ports the radio hangs on
+#   settings  -> radio                      the settings file
+#   widgets                                 behaviour widgets, error box, fonts, help
+#   mainWindow, bandDialog, channelDialog  -> widgets, settings, radio
+#   remote    -> radio                      the NET rigctl protocol and server
+#   app       -> everything                 main(), the wiring of it all
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../src"
+
+declare -A allowed=(
+    [radio]=""
+    [ports]="radio"
+    [settings]="radio"
+    [widgets]=""
+    [mainWindow]="widgets settings radio"
+    [bandDialog]="widgets settings radio"
+    [channelDialog]="widgets settings radio"
+    [remote]="radio"
+    [app]="radio ports settings widgets mainWindow bandDialog channelDialog remote"
+)
+
+status=0
+files=0
+for folder in *; do
+    [ -d "$folder" ] || continue
+    if [ -z "${allowed[$folder]+set}" ]; then
+        echo "layering: src/$folder is no known floor; add it to scripts/layering-check.sh" >&2
+        status=1
+        continue
+    fi
+    for file in "$folder"/*.h "$folder"/*.cpp; do
+        [ -e "$file" ] || continue
+        files=$((files + 1))
+        while IFS= read -r included; do
+            target=${included%%/*}
+            [ "$target" = "$included" ] && continue # a system or Qt header
+            [ "$target" = "$folder" ] && continue
+            if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+                echo "layering: src/$file includes $included, but $folder may not use $target" >&2
+                status=1
+            fi
+        done < <(sed -n 's/^#include "\(.*\)"/\1/p' "$file")
+    done
+done
+if [ "$status" -eq 0 ]; then
+    echo "layering check: $files files, every include points down"
+fi
+exit "$status"
