@@ -68,6 +68,9 @@ PushToTalkButton::PushToTalkButton(const QString& caption, QWidget* parent)
 
 void PushToTalkButton::keyPressEvent(QKeyEvent* event) {
     event->accept();
+    if (!autoRepeat_.acceptPress(*event)) {
+        return;
+    }
     switch (classifyTalkKey(event->key(), event->modifiers(), event->text())) {
     case TalkKeyAction::Press:
         run(onPress_, TalkInput::Key);
@@ -85,7 +88,7 @@ void PushToTalkButton::keyPressEvent(QKeyEvent* event) {
 
 void PushToTalkButton::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
-    if (event->isAutoRepeat()) {
+    if (!autoRepeat_.acceptRelease(*event)) {
         return;
     }
     run(onRelease_, TalkInput::Key);

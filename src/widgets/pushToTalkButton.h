@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/autoRepeatFilter.h"
+
 #include <QPushButton>
 #include <functional>
 
@@ -22,7 +24,7 @@ TalkKeyAction classifyTalkKey(int key, Qt::KeyboardModifiers modifiers, const QS
 // press reaches the press handler; every real key release and every mouse
 // button release reaches the release handler, the mouse's wherever the
 // pointer is by then. The auto-repeat releases the X server sends between
-// the repeats of a held key are not releases.
+// the repeats of a held key are not releases (see AutoRepeatFilter).
 class PushToTalkButton : public QPushButton {
     Q_OBJECT
 public:
@@ -46,4 +48,5 @@ private:
     Handler onPress_;
     Handler onRelease_;
     QWidget* arrowTarget_ = nullptr;
+    AutoRepeatFilter autoRepeat_;
 };
