@@ -290,6 +290,9 @@ void MainWindow::tuneVfo(int32_t khz) {
 // Closing the main window ends the run, even with a dialog open: the dialogs
 // go with it, so the main window is the last one to close.
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The run ends here; a keyed transmitter is released as the run ends,
+    // not by the handlers of the window going away.
+    closing_ = true;
     for (QWidget* dialog : {bandDialog_, channelDialog_}) {
         if (dialog != nullptr) {
             dialog->hide();
@@ -298,13 +301,27 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// A key holding PUSH TO TALK sends its release to whichever program has the
-// keyboard when it is let go. Losing the keyboard to another program while
-// transmitting therefore counts as the release, or nothing would unkey.
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationDeactivate &&
-        station_.transmitting) {
+// A key or a mouse button holding PUSH TO TALK sends its release to
+// whichever window has the keyboard or the pointer grab when it is let go.
+// Losing them to another window while transmitting (one of the dialogs, the
+// help window, an error box, another program) therefore counts as the
+// release, or nothing would unkey.
+void MainWindow::releaseOnLostKeyboard() {
+    if (station_.transmitting && !closing_) {
         guarded([&] { onPushToTalkReleased(); });
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        releaseOnLostKeyboard();
+    }
+    QWidget::changeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationDeactivate) {
+        releaseOnLostKeyboard();
     }
     return QWidget::eventFilter(watched, event);
 }

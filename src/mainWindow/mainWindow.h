@@ -71,9 +71,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void releaseOnLostKeyboard();
     void selectChannelRange();
     void selectVfoRange();
     void showReceiving();
@@ -86,6 +88,7 @@ private:
     QWidget* channelDialog_ = nullptr;
     Tuning tuning_;
     int currentChannel_ = 1;
+    bool closing_ = false;
 
     SpeedButtonGroup modeGroup_{false}; // M1 .. M8 and VFO: exactly one is down
     SpeedButtonGroup scanGroup_{true};  // SCAN alone, may be up
