@@ -46,7 +46,14 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
         if (remote) {
             remote->setRadio(&control);
         }
-        ShutdownSignals shutdown([&windows] { windows.mainWindow.close(); });
+        // A signal ends the run whatever box or dialog is up and waiting for
+        // the operator: the transmitter goes off at once, then every event
+        // loop, the boxes' too, is left.
+        ShutdownSignals shutdown([&windows, &link] {
+            link.releaseTransmitterIfKeyed();
+            windows.mainWindow.close();
+            QCoreApplication::exit(0);
+        });
         status = QApplication::exec();
         // The clients go before the windows they control.
         remote.reset();
