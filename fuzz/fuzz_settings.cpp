@@ -1,9 +1,12 @@
-// Any bytes as a settings file: loading them never fails, a save keeps every
-// line it does not write, and what a save writes reads back exactly.
+// Any bytes as a settings file: loading them never fails; a save of what was
+// loaded gives back every line byte for byte; a save of new values keeps
+// every line it does not write and the file's encoding, and what it wrote
+// reads back exactly.
 #include "radio/stationState.h"
 #include "settings/integerText.h"
-#include "settings/settingsFile.h"
+#include "settings/settingsText.h"
 #include "settings/stationSettings.h"
+#include "settings/textEncoding.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,39 +14,39 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
-const QList<QByteArray>& ourKeys() {
-    static const QList<QByteArray> keys = [] {
-        QList<QByteArray> list = {"FREQTIME", "FREQMAX", "FREQMIN"};
-        for (int k = 1; k <= 8; ++k) {
-            list << "M" + QByteArray::number(k);
-        }
-        for (int k = 1; k <= 16; ++k) {
-            list << "R" + QByteArray::number(k);
-        }
-        return list;
-    }();
-    return keys;
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
 }
 
-bool isOurKey(const QByteArray& line) {
-    const qsizetype equals = line.indexOf('=');
-    if (equals < 0) {
-        return false;
-    }
-    const QByteArray key = line.left(equals).trimmed();
-    for (const QByteArray& ours : ourKeys()) {
-        if (key.compare(ours, Qt::CaseInsensitive) == 0) {
-            return true;
+// Whether every line of before is in after, whole and in its order; a line
+// without its line feed (the last) may have gained one.
+bool linesKept(const QList<QByteArray>& before, const QList<QByteArray>& after,
+               const QByteArray& feed, const std::function<bool(const QByteArray&)>& skip) {
+    qsizetype at = 0;
+    for (const QByteArray& line : before) {
+        if (skip(line)) {
+            continue;
         }
+        const bool open = !line.endsWith(feed);
+        while (at < after.size() && !(after[at] == line || (open && after[at].startsWith(line)))) {
+            ++at;
+        }
+        if (at == after.size()) {
+            return false;
+        }
+        ++at;
     }
-    return false;
+    return true;
 }
 
 // What a written value reads back as: it stands on one line, so line breaks
-// become blanks, and blanks right after "=" are not part of a value.
+// become blanks; blanks right after "=" are not part of a value, which ends
+// at a NUL and holds at most 2047 characters.
 QString readBack(QString value) {
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
     value.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -52,12 +55,125 @@ QString readBack(QString value) {
            (value[blanks] == QLatin1Char(' ') || value[blanks] == QLatin1Char('\t'))) {
         ++blanks;
     }
-    return value.mid(blanks);
+    value = value.mid(blanks);
+    if (const qsizetype nul = value.indexOf(QChar(0)); nul >= 0) {
+        value.truncate(nul);
+    }
+    if (value.size() > 2047) {
+        value.truncate(value[2046].isHighSurrogate() ? 2046 : 2047);
+    }
+    return value;
 }
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "property broken: %s\n", what);
-    std::abort();
+enum class Keys { All, Integers };
+
+const QList<QByteArray>& ourKeys(Keys which) {
+    static const QList<QByteArray> integers = [] {
+        QList<QByteArray> list = {"FREQTIME", "FREQMAX", "FREQMIN"};
+        for (int k = 1; k <= 16; ++k) {
+            list << "R" + QByteArray::number(k);
+        }
+        return list;
+    }();
+    static const QList<QByteArray> all = [] {
+        QList<QByteArray> list = integers;
+        for (int k = 1; k <= 8; ++k) {
+            list << "M" + QByteArray::number(k);
+        }
+        return list;
+    }();
+    return which == Keys::All ? all : integers;
+}
+
+enum class Units { Bytes, LittleEndian, BigEndian };
+
+Units unitsOf(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE")) {
+        return Units::LittleEndian;
+    }
+    return bytes.startsWith("\xFE\xFF") ? Units::BigEndian : Units::Bytes;
+}
+
+QByteArray feedOf(Units units) {
+    switch (units) {
+    case Units::LittleEndian:
+        return QByteArray("\n\0", 2);
+    case Units::BigEndian:
+        return QByteArray("\0\n", 2);
+    case Units::Bytes:
+        break;
+    }
+    return QByteArray("\n");
+}
+
+// A file's lines with their line feeds, cut where another program would cut
+// them: at every "\n" byte, or at every aligned "\n" unit after a UTF-16 mark
+// (where half a unit at the end stands alone).
+QList<QByteArray> linesOf(const QByteArray& bytes) {
+    const Units units = unitsOf(bytes);
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    if (units != Units::Bytes) {
+        const QByteArray feed = feedOf(units);
+        const qsizetype whole = bytes.size() - bytes.size() % 2;
+        for (qsizetype at = 2; at + 1 < whole; at += 2) {
+            if (bytes.sliced(at, 2) == feed) {
+                lines << bytes.mid(start, at + 2 - start);
+                start = at + 2;
+            }
+        }
+        if (start < whole) {
+            lines << bytes.mid(start, whole - start);
+        }
+        if (whole < bytes.size()) {
+            lines << bytes.mid(whole);
+        }
+        return lines;
+    } else {
+        for (qsizetype at = 0; at < bytes.size(); ++at) {
+            if (bytes[at] == '\n') {
+                lines << bytes.mid(start, at + 1 - start);
+                start = at + 1;
+            }
+        }
+    }
+    if (start < bytes.size()) {
+        lines << bytes.mid(start);
+    }
+    return lines;
+}
+
+// Whether a line is "KEY=..." for one of our keys: those are the lines a save
+// may write. Our keys are ASCII, so a unit that is not ASCII is kept as a
+// byte that matches none of them.
+bool isOurKey(const QByteArray& line, Units units, Keys which) {
+    QByteArray ascii;
+    if (units == Units::Bytes) {
+        ascii = line;
+    } else {
+        for (qsizetype at = 0; at + 1 < line.size(); at += 2) {
+            const char low = units == Units::LittleEndian ? line[at] : line[at + 1];
+            const char high = units == Units::LittleEndian ? line[at + 1] : line[at];
+            ascii += high == '\0' ? low : '\x80';
+        }
+    }
+    const qsizetype equals = ascii.indexOf('=');
+    if (equals < 0) {
+        return false;
+    }
+    QByteArray key = ascii.left(equals);
+    while (!key.isEmpty() && (key.front() == ' ' || key.front() == '\t')) {
+        key.remove(0, 1);
+    }
+    while (!key.isEmpty() && (key.back() == ' ' || key.back() == '\t')) {
+        key.chop(1);
+    }
+    for (const QByteArray& ours : ourKeys(which)) {
+        if (key.compare(ours, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void checkInteger(const QByteArray& input) {
@@ -69,54 +185,75 @@ void checkInteger(const QByteArray& input) {
     }
 }
 
+// New values for every key, that the file's encoding holds.
+StationState changed(const StationState& state) {
+    StationState next = state;
+    next.startKhz = state.startKhz ^ 1;
+    next.bandHighKhz = state.bandHighKhz ^ 2;
+    next.bandLowKhz = state.bandLowKhz ^ 4;
+    for (int k = 1; k <= channelCount; ++k) {
+        next.channels[k].name = QStringLiteral("z") + state.channels[k].name;
+        next.channels[k].receiveKhz = state.channels[k].receiveKhz ^ 8;
+        next.channels[k].transmitKhz = state.channels[k].transmitKhz ^ 16;
+    }
+    return next;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     checkInteger(input.left(64));
 
-    SettingsFile file = SettingsFile::inMemory(input);
+    // Saving what was loaded changes no line but those of integers in another
+    // form than plain decimal, which the program writes: it only adds the
+    // keys that were missing.
+    SettingsText text(input);
     StationState state;
-    loadSettingsFrom(state, file);
-    saveSettingsTo(state, file, state.startKhz);
-    const QByteArray saved = file.contents();
-
-    // Every line that is no key of ours is still there, in its order.
-    const QList<QByteArray> before = input.split('\n');
-    const QList<QByteArray> after = saved.split('\n');
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        const QByteArray& line = before[i];
-        if (isOurKey(line)) {
-            continue;
-        }
-        // A last line without its line break gets one ("\r\n" in a CRLF file).
-        const bool open = i == before.size() - 1;
-        auto same = [&line, open](const QByteArray& other) {
-            return other == line || (open && other == line + '\r');
-        };
-        while (at < after.size() && !same(after[at])) {
-            ++at;
-        }
-        if (at == after.size()) {
-            fail("a line the save does not write was lost or changed");
-        }
-        ++at;
+    loadSettingsFrom(state, text);
+    saveSettingsTo(state, text, state.startKhz);
+    const QByteArray same = text.bytes();
+    const QList<QByteArray> before = linesOf(input);
+    const Units units = unitsOf(input);
+    if (!linesKept(before, linesOf(same), feedOf(units), [units](const QByteArray& line) {
+            return isOurKey(line, units, Keys::Integers);
+        })) {
+        fail("a save of the values loaded changed a line");
     }
 
-    // What was written reads back exactly.
-    StationState back;
-    loadSettingsFrom(back, SettingsFile::inMemory(saved));
-    if (back.startKhz != state.startKhz || back.bandHighKhz != state.bandHighKhz ||
-        back.bandLowKhz != state.bandLowKhz) {
+    // New values: every line that is no key of ours is still there, the
+    // encoding is the file's, and what was written reads back.
+    const StationState next = changed(state);
+    SettingsText nextText(input);
+    saveSettingsTo(next, nextText, next.startKhz);
+    const QByteArray saved = nextText.bytes();
+    if (!linesKept(before, linesOf(saved), feedOf(units),
+                   [units](const QByteArray& line) { return isOurKey(line, units, Keys::All); })) {
+        fail("a line the save does not write was lost or changed");
+    }
+    const TextEncoding::Kind kind = TextEncoding::of(input).kind();
+    const TextEncoding::Kind savedKind = TextEncoding::of(saved).kind();
+    if (savedKind != kind) {
+        // A Windows-1251 file whose only bytes that are not UTF-8 were in a
+        // value just replaced reads as UTF-8 from now on.
+        if (kind != TextEncoding::Kind::Windows1251 || savedKind != TextEncoding::Kind::Utf8) {
+            fail("the save changed the file's encoding");
+        }
+        return 0;
+    }
+    StationState reread;
+    loadSettingsFrom(reread, SettingsText(saved));
+    if (reread.startKhz != next.startKhz || reread.bandHighKhz != next.bandHighKhz ||
+        reread.bandLowKhz != next.bandLowKhz) {
         fail("a START value reads back differently");
     }
     for (int k = 1; k <= channelCount; ++k) {
-        if (back.channels[k].name != readBack(state.channels[k].name)) {
+        const QString& name = reread.channels[k].name;
+        if (name != next.channels[k].name && name != readBack(next.channels[k].name)) {
             fail("a name reads back differently");
         }
-        if (back.channels[k].receiveKhz != state.channels[k].receiveKhz ||
-            back.channels[k].transmitKhz != state.channels[k].transmitKhz) {
+        if (reread.channels[k].receiveKhz != next.channels[k].receiveKhz ||
+            reread.channels[k].transmitKhz != next.channels[k].transmitKhz) {
             fail("a channel frequency reads back differently");
         }
     }

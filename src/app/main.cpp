@@ -3,6 +3,8 @@
 #include "app/run.h"
 #include "ports/portSelection.h"
 #include "radio/stationState.h"
+#include "settings/settingsFile.h"
+#include "settings/settingsLock.h"
 #include "settings/stationSettings.h"
 
 #include <QFile>
@@ -35,6 +37,26 @@ int main(int argc, char* argv[]) {
         std::printf("zelvar %s\n", ZELVAR_VERSION);
         return exitStatusOf(commandLine);
     case ParsedCommandLine::Action::Run:
+        break;
+    }
+
+    // A second program on the same settings file is refused before it has
+    // read, removed or opened anything; the lock is held until the run ends.
+    const QString settingsPath = settingsFilePath();
+    const SettingsLock settingsLock(settingsPath);
+    switch (settingsLock.state()) {
+    case SettingsLock::State::HeldElsewhere:
+        std::fprintf(stderr, "zelvar: %s\n", qPrintable(settingsLock.problem()));
+        return 2;
+    case SettingsLock::State::Unavailable:
+        std::fprintf(stderr,
+                     "zelvar: warning: %s; a second zelvar on the same settings will not "
+                     "be noticed\n",
+                     qPrintable(settingsLock.problem()));
+        break;
+    case SettingsLock::State::Held:
+        // Only the holder may take what a killed save left behind.
+        removeStaleSaves(settingsPath);
         break;
     }
 

@@ -3,283 +3,219 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int maxValueLength = 2047;
 constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+const QString temporaryMark = QStringLiteral(".zelvar-save-");
+constexpr int temporaryLetters = 6;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// UTF-8 as it stands: a byte-order mark inside a value is kept, invalid bytes
-// become replacement characters.
-QString decodeUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                       QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
-}
-
-QByteArrayView withoutBlanks(QByteArrayView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin])) {
-        ++begin;
+// A file descriptor that is closed however the save ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
     }
-    while (end > begin && isBlank(text[end - 1])) {
-        --end;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closing reports what a network file system kept back until now.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
     }
-    return text.sliced(begin, end - begin);
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            ::pwrite(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }
 
-// The line as the reader sees it: without a byte-order mark on the first line.
-QByteArrayView withoutByteOrderMark(QByteArrayView text) {
-    if (text.startsWith("\xEF\xBB\xBF")) {
-        return text.sliced(3);
+// The rename is on disk only once the folder is; a folder that cannot be
+// flushed (some file systems refuse) still holds the new file.
+void flushFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The file a save replaces: the settings file, or the file its link points to.
+QString replacedFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+}
+
+QString randomLetters() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString text;
+    for (int i = 0; i < temporaryLetters; ++i) {
+        text += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
     }
     return text;
 }
 
-std::optional<QString> sectionName(QByteArrayView line) {
-    const QByteArrayView trimmed = withoutBlanks(line);
-    if (!trimmed.startsWith('[')) {
-        return std::nullopt;
+// A new file beside target, made for this save alone; the umask gives it the
+// mode a new file gets.
+int createTemporary(const QString& target, QString& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = target + temporaryMark + randomLetters();
+        const int fd = ::open(QFile::encodeName(temporary).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
     }
-    const qsizetype close = trimmed.indexOf(']');
-    if (close < 0) {
-        return std::nullopt;
-    }
-    return decodeUtf8(withoutBlanks(trimmed.sliced(1, close - 1)));
+    errno = EEXIST;
+    return -1;
 }
 
-struct KeyLine {
-    QString key;
-    qsizetype equals; // position of "=" in the line
-};
-
-std::optional<KeyLine> keyOf(QByteArrayView line) {
-    const QByteArrayView trimmed = withoutBlanks(line);
-    if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#') ||
-        trimmed.startsWith('[')) {
-        return std::nullopt;
+// Written over the old bytes where the folder takes no new file. Room for
+// the whole text is taken first where the file system can, so that a full
+// disk refuses the save before a byte of the old file changes.
+void writeInPlace(const QString& path, const QString& target, const QByteArray& bytes) {
+    Descriptor file(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CLOEXEC));
+    if (!file.valid()) {
+        throw SettingsWriteError(path, systemReason(errno));
     }
-    const qsizetype equals = line.indexOf('=');
-    if (equals < 0) {
-        return std::nullopt;
+    if (!bytes.isEmpty() && ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, bytes.size()) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        throw SettingsWriteError(path, systemReason(errno));
     }
-    const QByteArrayView key = withoutBlanks(line.first(equals));
-    if (key.isEmpty()) {
-        return std::nullopt;
+    if (!writeAll(file.get(), bytes) || ::ftruncate(file.get(), bytes.size()) != 0 ||
+        ::fsync(file.get()) != 0 || !file.close()) {
+        throw SettingsWriteError(path, systemReason(errno));
     }
-    return KeyLine{decodeUtf8(key), equals};
-}
-
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QByteArray valueBytes(const QString& value) {
-    QByteArray bytes = value.toUtf8();
-    // A value is one line: a line break inside it would split the file.
-    bytes.replace('\r', ' ');
-    bytes.replace('\n', ' ');
-    return bytes;
 }
 
 } // namespace
 
-SettingsWriteError::SettingsWriteError(const QString& path)
-    : std::runtime_error(QStringLiteral("Unable to write to %1").arg(path).toStdString()) {}
+SettingsWriteError::SettingsWriteError(const QString& path, const QString& reason)
+    : std::runtime_error((QStringLiteral("Unable to write to %1").arg(path) +
+                          (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason))
+                             .toStdString()) {}
 
-SettingsFile::SettingsFile(QString path) : path_(std::move(path)) {
-    const QFileInfo info(path_);
+SettingsFile::Contents SettingsFile::readWhole(const QString& path) {
+    const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
-        return;
+        return {};
     }
-    // Only a regular file of sane size is read; anything else (a folder, a
-    // device, a dangling link) is never read nor replaced.
-    QFile file(path_);
+    QFile file(path);
     if (!info.isFile() || info.size() > maxFileSize || !file.open(QIODevice::ReadOnly)) {
-        unreadable_ = true;
-        return;
+        return {{}, true};
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        unreadable_ = true;
-        return;
+        return {{}, true};
     }
-    parse(bytes);
+    return {std::move(bytes), false};
 }
 
-SettingsFile SettingsFile::inMemory(const QByteArray& bytes) {
-    SettingsFile file{QString()};
-    file.memoryOnly_ = true;
-    file.parse(bytes);
-    return file;
-}
+SettingsFile::SettingsFile(QString path) : SettingsFile(path, readWhole(path)) {}
 
-void SettingsFile::parse(const QByteArray& bytes) {
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        if (newline < 0) {
-            lines_.push_back(parsed(bytes.mid(start), {}, lines_.empty()));
-            break;
-        }
-        qsizetype textEnd = newline;
-        if (textEnd > start && bytes[textEnd - 1] == '\r') {
-            --textEnd;
-        }
-        lines_.push_back(parsed(bytes.mid(start, textEnd - start),
-                                bytes.mid(textEnd, newline + 1 - textEnd), lines_.empty()));
-        start = newline + 1;
-    }
-}
+SettingsFile::SettingsFile(QString path, const Contents& contents)
+    : path_(std::move(path)), unreadable_(contents.unreadable), text_(contents.bytes) {}
 
-SettingsFile::Line SettingsFile::parsed(QByteArray text, QByteArray ending, bool first) {
-    Line line;
-    line.text = std::move(text);
-    line.ending = std::move(ending);
-    const QByteArrayView visible =
-        first ? withoutByteOrderMark(line.text) : QByteArrayView(line.text);
-    if (const std::optional<QString> section = sectionName(visible)) {
-        line.kind = Line::Kind::Section;
-        line.name = *section;
-    } else if (const std::optional<KeyLine> key = keyOf(line.text)) {
-        line.kind = Line::Kind::Key;
-        line.name = key->key;
-        line.equals = key->equals;
-    }
-    return line;
-}
-
-std::optional<SettingsFile::SectionBlock> SettingsFile::findSection(const QString& section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind == Line::Kind::Section && sameName(lines_[i].name, section)) {
-            std::size_t end = i + 1;
-            while (end < lines_.size() && lines_[end].kind != Line::Kind::Section) {
-                ++end;
-            }
-            return SectionBlock{i, end};
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> SettingsFile::findKey(const SectionBlock& block,
-                                                 const QString& key) const {
-    for (std::size_t i = block.header + 1; i < block.end; ++i) {
-        if (lines_[i].kind == Line::Kind::Key && sameName(lines_[i].name, key)) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> SettingsFile::readString(const QString& section, const QString& key) const {
-    const std::optional<SectionBlock> block = findSection(section);
-    if (!block) {
-        return std::nullopt;
-    }
-    const std::optional<std::size_t> index = findKey(*block, key);
-    if (!index) {
-        return std::nullopt;
-    }
-    const QByteArray& text = lines_[*index].text;
-    qsizetype begin = lines_[*index].equals + 1;
-    while (begin < text.size() && isBlank(text[begin])) {
-        ++begin;
-    }
-    QByteArray value = text.mid(begin);
-    const qsizetype nul = value.indexOf('\0');
-    if (nul >= 0) {
-        value.truncate(nul);
-    }
-    QString decoded = decodeUtf8(value);
-    if (decoded.size() > maxValueLength) {
-        decoded.truncate(maxValueLength);
-        if (decoded.back().isHighSurrogate()) {
-            decoded.chop(1);
-        }
-    }
-    return decoded;
-}
-
-QByteArray SettingsFile::newLineEnding() const {
-    for (const Line& line : lines_) {
-        if (!line.ending.isEmpty()) {
-            return line.ending;
-        }
-    }
-    return QByteArrayLiteral("\n");
-}
-
-void SettingsFile::writeString(const QString& section, const QString& key, const QString& value) {
+void SettingsFile::save() const {
     if (unreadable_) {
-        throw SettingsWriteError(path_);
+        throw SettingsWriteError(path_, QStringLiteral("It is no file that can be read whole (a "
+                                                       "folder, a device, a dangling link or over "
+                                                       "64 MiB), so it is not replaced."));
     }
-    const QByteArray ending = newLineEnding();
-    const QByteArray entry = key.toUtf8() + '=' + valueBytes(value);
-    const std::optional<SectionBlock> block = findSection(section);
-    if (!block) {
-        if (!lines_.empty() && lines_.back().ending.isEmpty()) {
-            lines_.back().ending = ending;
-        }
-        if (!lines_.empty() && !withoutBlanks(lines_.back().text).isEmpty()) {
-            lines_.push_back(parsed({}, ending, false));
-        }
-        lines_.push_back(parsed('[' + section.toUtf8() + ']', ending, lines_.empty()));
-        lines_.push_back(parsed(entry, ending, false));
-    } else if (const std::optional<std::size_t> index = findKey(*block, key)) {
-        Line& line = lines_[*index];
-        line.text = line.text.left(line.equals + 1) + valueBytes(value);
-    } else {
-        std::size_t last = block->end;
-        while (last > block->header + 1 && withoutBlanks(lines_[last - 1].text).isEmpty()) {
-            --last;
-        }
-        if (lines_[last - 1].ending.isEmpty()) {
-            lines_[last - 1].ending = ending;
-        }
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last),
-                      parsed(entry, ending, false));
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw SettingsWriteError(path_,
+                                 QStringLiteral("Its folder %1 cannot be made.").arg(folder));
     }
-    commit();
+    const QString target = replacedFile(path_);
+    const QByteArray bytes = text_.bytes();
+
+    struct stat old = {};
+    const bool replacing = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    QString temporary;
+    Descriptor file(createTemporary(target, temporary));
+    if (!file.valid()) {
+        const int error = errno;
+        if (replacing && (error == EACCES || error == EPERM)) {
+            writeInPlace(path_, target, bytes);
+            return;
+        }
+        throw SettingsWriteError(path_, systemReason(error));
+    }
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    if (replacing) {
+        // The new file is the old one's: same mode, same owner where we may.
+        ::fchmod(file.get(), old.st_mode & 07777);
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] const int ignored = ::fchown(file.get(), old.st_uid, old.st_gid);
+        }
+    }
+    if (!writeAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.close() ||
+        ::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporaryName.constData());
+        throw SettingsWriteError(path_, systemReason(error));
+    }
+    flushFolder(QFileInfo(target).absolutePath());
 }
 
-QByteArray SettingsFile::contents() const {
-    QByteArray bytes;
-    for (const Line& line : lines_) {
-        bytes += line.text;
-        bytes += line.ending;
+int removeStaleSaves(const QString& path) {
+    const QFileInfo target(replacedFile(path));
+    const QRegularExpression temporaryName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target.fileName() + temporaryMark) +
+        QStringLiteral("[A-Za-z0-9]{%1}").arg(temporaryLetters)));
+    int removed = 0;
+    const QFileInfoList entries =
+        target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (temporaryName.match(entry.fileName()).hasMatch() &&
+            QFile::remove(entry.absoluteFilePath())) {
+            ++removed;
+        }
     }
-    return bytes;
-}
-
-void SettingsFile::commit() {
-    if (memoryOnly_) {
-        return;
-    }
-    const QFileInfo info(path_);
-    const QByteArray bytes = contents();
-    QSaveFile file(path_);
-    // Unbuffered, so that a full disk fails the write itself: a buffered
-    // write's late failure would let the commit rename an empty file over
-    // the old one.
-    const bool written = QDir().mkpath(info.absolutePath()) &&
-                         file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                         file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        throw SettingsWriteError(path_);
-    }
+    return removed;
 }
 
 QString settingsFilePath() {
+    // The base-directory rules: a relative path is not a place to look.
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) {
+    if (base.isEmpty() || QDir::isRelativePath(base)) {
         base = QDir::homePath() + QStringLiteral("/.config");
     }
     return base + QStringLiteral("/zelvar/VESKORA.ini");

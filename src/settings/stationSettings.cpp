@@ -2,6 +2,7 @@
 
 #include "settings/integerText.h"
 #include "settings/settingsFile.h"
+#include "settings/settingsText.h"
 
 namespace {
 
@@ -19,60 +20,76 @@ QString transmitKey(int channel) {
     return QStringLiteral("R%1").arg(channel + channelCount);
 }
 
-int32_t readInteger(const SettingsFile& file, const QString& section, const QString& key,
+int32_t readInteger(const SettingsText& text, const QString& section, const QString& key,
                     int32_t fallback) {
-    const std::optional<QString> text = file.readString(section, key);
-    return text ? toInteger(*text, fallback) : fallback;
+    const std::optional<QString> value = text.readString(section, key);
+    return value ? toInteger(*value, fallback) : fallback;
 }
 
-void writeInteger(SettingsFile& file, const QString& section, const QString& key, int32_t value) {
-    file.writeString(section, key, QString::number(value));
+void writeInteger(SettingsText& text, const QString& section, const QString& key, int32_t value) {
+    text.writeString(section, key, QString::number(value));
 }
 
 } // namespace
 
 void loadSettings(StationState& station) {
-    loadSettingsFrom(station, SettingsFile(settingsFilePath()));
+    loadSettingsFrom(station, SettingsFile(settingsFilePath()).text());
 }
 
 void saveSettings(const StationState& station, int32_t startKhz) {
     SettingsFile file(settingsFilePath());
-    saveSettingsTo(station, file, startKhz);
+    try {
+        saveSettingsTo(station, file.text(), startKhz);
+    } catch (const SettingsEncodingError& error) {
+        throw SettingsWriteError(file.path(), QString::fromUtf8(error.what()));
+    }
+    file.save();
 }
 
-void loadSettingsFrom(StationState& station, const SettingsFile& file) {
+void loadSettingsFrom(StationState& station, const SettingsText& text) {
     const StationState defaults;
     station.bandLowKhz =
-        readInteger(file, startSection, QStringLiteral("FREQMIN"), defaults.bandLowKhz);
+        readInteger(text, startSection, QStringLiteral("FREQMIN"), defaults.bandLowKhz);
     station.bandHighKhz =
-        readInteger(file, startSection, QStringLiteral("FREQMAX"), defaults.bandHighKhz);
+        readInteger(text, startSection, QStringLiteral("FREQMAX"), defaults.bandHighKhz);
     station.startKhz =
-        readInteger(file, startSection, QStringLiteral("FREQTIME"), defaults.startKhz);
+        readInteger(text, startSection, QStringLiteral("FREQTIME"), defaults.startKhz);
     for (int k = 1; k <= channelCount; ++k) {
         station.channels[k].name =
-            file.readString(memoSection, nameKey(k)).value_or(defaults.channels[k].name);
+            text.readString(memoSection, nameKey(k)).value_or(defaults.channels[k].name);
     }
     for (int k = 1; k <= channelCount; ++k) {
         station.channels[k].receiveKhz =
-            readInteger(file, freqSection, receiveKey(k), defaults.channels[k].receiveKhz);
+            readInteger(text, freqSection, receiveKey(k), defaults.channels[k].receiveKhz);
     }
     for (int k = 1; k <= channelCount; ++k) {
         station.channels[k].transmitKhz =
-            readInteger(file, freqSection, transmitKey(k), defaults.channels[k].transmitKhz);
+            readInteger(text, freqSection, transmitKey(k), defaults.channels[k].transmitKhz);
     }
 }
 
-void saveSettingsTo(const StationState& station, SettingsFile& file, int32_t startKhz) {
-    writeInteger(file, startSection, QStringLiteral("FREQTIME"), startKhz);
-    writeInteger(file, startSection, QStringLiteral("FREQMAX"), station.bandHighKhz);
-    writeInteger(file, startSection, QStringLiteral("FREQMIN"), station.bandLowKhz);
+void saveSettingsTo(const StationState& station, SettingsText& text, int32_t startKhz) {
+    writeInteger(text, startSection, QStringLiteral("FREQTIME"), startKhz);
+    writeInteger(text, startSection, QStringLiteral("FREQMAX"), station.bandHighKhz);
+    writeInteger(text, startSection, QStringLiteral("FREQMIN"), station.bandLowKhz);
     for (int k = 1; k <= channelCount; ++k) {
-        file.writeString(memoSection, nameKey(k), station.channels[k].name);
+        const QString& name = station.channels[k].name;
+        try {
+            text.writeString(memoSection, nameKey(k), name);
+        } catch (const SettingsEncodingError& error) {
+            throw SettingsEncodingError(
+                QStringLiteral("Channel %1's name \"%2\" has \"%3\", which the settings file's "
+                               "encoding, %4, cannot hold. Use other characters, or convert the "
+                               "file to UTF-8.")
+                    .arg(k)
+                    .arg(shownText(name), error.characters(), error.encodingName()),
+                error.encodingName(), error.characters());
+        }
     }
     for (int k = 1; k <= channelCount; ++k) {
-        writeInteger(file, freqSection, receiveKey(k), station.channels[k].receiveKhz);
+        writeInteger(text, freqSection, receiveKey(k), station.channels[k].receiveKhz);
     }
     for (int k = 1; k <= channelCount; ++k) {
-        writeInteger(file, freqSection, transmitKey(k), station.channels[k].transmitKhz);
+        writeInteger(text, freqSection, transmitKey(k), station.channels[k].transmitKhz);
     }
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class SettingsFile;
+class SettingsText;
 
 // The station state in the settings file "VESKORA.ini": sections START
 // (FREQTIME, FREQMAX, FREQMIN), MEMO (M1 .. M8) and FREQ (R1 .. R8 receive,
@@ -12,11 +12,14 @@ class SettingsFile;
 
 // Fills the persisted values from the settings file, defaults for what is missing.
 void loadSettings(StationState& station);
-// Writes the persisted values, FREQTIME taken from startKhz. Throws
-// SettingsWriteError ("Unable to write to <path>") at the first key the file
-// refuses.
+// Writes the persisted values, FREQTIME taken from startKhz, in one replace
+// of the whole file: all of them reach the disk or none. Throws
+// SettingsWriteError ("Unable to write to <path>", then the reason) when the
+// file is refused or its encoding cannot hold a name; the file is then as it
+// was.
 void saveSettings(const StationState& station, int32_t startKhz);
 
-// The same, on a settings file already open.
-void loadSettingsFrom(StationState& station, const SettingsFile& file);
-void saveSettingsTo(const StationState& station, SettingsFile& file, int32_t startKhz);
+// The same on a settings file's text in memory. saveSettingsTo throws
+// SettingsEncodingError for a name the text's encoding cannot hold.
+void loadSettingsFrom(StationState& station, const SettingsText& text);
+void saveSettingsTo(const StationState& station, SettingsText& text, int32_t startKhz);

@@ -3,6 +3,7 @@
 #include "channelDialog/channelDialog.h"
 #include "mainWindow/mainWindow.h"
 #include "radio/radioLink.h"
+#include "settings/stationSettings.h"
 #include "support/errorBoxes.h"
 #include "support/files.h"
 #include "support/mainWindowControls.h"
@@ -267,9 +268,47 @@ private slots:
         retype(controls, 1, QStringLiteral("new"));
         ErrorBoxes boxes;
         clickInWindow(controls.okButton);
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Unable to write to ") + path_ + u'.'});
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Unable to write to %1\nIts folder %2 cannot be made.")
+                                 .arg(path_, config_.path() + QStringLiteral("/zelvar"))});
         QVERIFY(dialog.isVisible());
         QCOMPARE(station.channels[1].name, QStringLiteral("new    "));
+    }
+
+    // Names written on Windows in its Cyrillic code page: a Greek letter has
+    // no byte there, so OK says so and writes nothing.
+    void aNameTheFileCannotHoldStopsOk() {
+        const QByteArray windowsFile = "[START]\r\nFREQTIME=27200\r\n[MEMO]\r\n"
+                                       "M1=\xc4\xee\xec\r\nM2=\xcb\xe5\xf1\r\n";
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        {
+            QFile file(path_);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(windowsFile);
+        }
+        StationState station;
+        loadSettings(station);
+        QCOMPARE(station.channels[1].name, QString::fromUtf8("Дом"));
+        ChannelDialog dialog(station);
+        ChannelControls controls(dialog);
+        dialog.onFill();
+        QVERIFY(openDialog(dialog));
+        clickInWindow(controls.field(3));
+        controls.field(3)->selectAll();
+        // Typed as a keyboard layout would send it: no key code, the text alone.
+        QTest::sendKeyEvent(QTest::Click, controls.field(3), Qt::Key_unknown,
+                            QString::fromUtf8("Ω"), Qt::NoModifier);
+        QCOMPARE(controls.field(3)->text(), QString::fromUtf8("Ω______"));
+        ErrorBoxes boxes;
+        clickInWindow(controls.okButton);
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("Unable to write to ") + path_ +
+                             QString::fromUtf8("\nChannel 3's name \"Ω      \" has \"Ω\", which "
+                                               "the settings file's encoding, Windows-1251, "
+                                               "cannot hold. Use other characters, or convert "
+                                               "the file to UTF-8.")});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(readAll(path_), windowsFile);
     }
 
     void cancelThrowsTheEditsAwayASecondLater() {

@@ -1,23 +1,19 @@
 // OFF on a settings folder that refuses the save: the error box says which
-// file, the window stays open, and the old file is as it was.
+// file and why, once; the window stays open, and the old file is as it was,
+// byte for byte. A folder that takes no new file but holds a file that may be
+// written gets the file written in place.
 #include "support/errorBoxes.h"
 #include "support/files.h"
 #include "support/stationFixture.h"
 
 #include <QProcess>
-#include <QStorageInfo>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
 const QByteArray oldFile = "; the operator's station\n[START]\nFREQTIME=27300\n[MEMO]\nM1=home\n";
-
-// Puts the folder back however the test ends.
-struct Undo {
-    QString program;
-    QStringList arguments;
-    ~Undo();
-};
 
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -26,10 +22,28 @@ bool run(const QString& program, const QStringList& arguments) {
            process.exitCode() == 0;
 }
 
-Undo::~Undo() {
-    if (!program.isEmpty()) {
-        run(program, arguments);
+// Puts the folder and the file back however the test ends, in reverse order.
+struct Undo {
+    QList<QPair<QString, QStringList>> steps;
+    ~Undo() {
+        for (qsizetype i = steps.size() - 1; i >= 0; --i) {
+            run(steps[i].first, steps[i].second);
+        }
     }
+};
+
+// Makes a folder or a file refuse changes: immutable where the file system
+// keeps the flag (root), else read-only (which root would not notice).
+bool refuseChanges(const QString& path, Undo& undo) {
+    if (run(QStringLiteral("chattr"), {QStringLiteral("+i"), path})) {
+        undo.steps.append({QStringLiteral("chattr"), {QStringLiteral("-i"), path}});
+        return true;
+    }
+    if (::geteuid() == 0) {
+        return false;
+    }
+    undo.steps.append({QStringLiteral("chmod"), {QStringLiteral("u+w"), path}});
+    return run(QStringLiteral("chmod"), {QStringLiteral("a-w"), path});
 }
 
 } // namespace
@@ -40,13 +54,17 @@ class SaveFaultsTest : public QObject {
 private slots:
     void aRefusedSaveKeepsTheWindowAndTheOldFile_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("a folder that cannot be written") << QStringLiteral("immutable folder");
-        QTest::newRow("a full disk") << QStringLiteral("full disk");
-        QTest::newRow("a link to /dev/full") << QStringLiteral("link to /dev/full");
+        QTest::addColumn<QString>("reason"); // the box's second line; empty: any
+        QTest::newRow("a file that cannot be written in a folder that cannot be written")
+            << QStringLiteral("immutable") << QString();
+        QTest::newRow("a full disk")
+            << QStringLiteral("full disk") << QStringLiteral("No space left on device.");
+        QTest::newRow("a link to /dev/full") << QStringLiteral("link to /dev/full") << QString();
     }
 
     void aRefusedSaveKeepsTheWindowAndTheOldFile() {
         QFETCH(QString, fault);
+        QFETCH(QString, reason);
         Station station;
         const QString folder = QFileInfo(station.settingsPath()).absolutePath();
         QVERIFY(QDir().mkpath(folder));
@@ -59,8 +77,7 @@ private slots:
                          {"-t", "tmpfs", "-o", "size=16k", "tmpfs", folder})) {
                     QSKIP("needs the right to mount a small file system (root)");
                 }
-                undo.program = QStringLiteral("umount");
-                undo.arguments = {folder};
+                undo.steps.append({QStringLiteral("umount"), {folder}});
             }
             QFile file(station.settingsPath());
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -72,12 +89,9 @@ private slots:
                 const QByteArray block(1024, 'f');
                 while (filler.write(block) == block.size() && filler.flush()) {
                 }
-            } else {
-                if (!run(QStringLiteral("chattr"), {"+i", folder})) {
-                    QSKIP("needs chattr on a file system that keeps the immutable flag (root)");
-                }
-                undo.program = QStringLiteral("chattr");
-                undo.arguments = {QStringLiteral("-i"), folder};
+            } else if (!refuseChanges(station.settingsPath(), undo) ||
+                       !refuseChanges(folder, undo)) {
+                QSKIP("needs chattr on a file system that keeps the immutable flag (root)");
             }
         }
 
@@ -85,8 +99,12 @@ private slots:
         station.tick(); // the VFO is set up on 27200 kHz
         QTest::mouseClick(station.controls->offButton, Qt::LeftButton);
         QTRY_COMPARE(boxes.texts().size(), 1);
-        QCOMPARE(boxes.texts().front(),
-                 QStringLiteral("Unable to write to %1.").arg(station.settingsPath()));
+        const QStringList lines = boxes.texts().front().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Unable to write to %1").arg(station.settingsPath()));
+        if (!reason.isEmpty()) {
+            QCOMPARE(lines[1], reason);
+        }
         QVERIFY(station.window->isVisible());
         if (fault == QLatin1String("link to /dev/full")) {
             QCOMPARE(QFileInfo(station.settingsPath()).symLinkTarget(),
@@ -94,6 +112,40 @@ private slots:
         } else {
             QCOMPARE(readAll(station.settingsPath()), oldFile);
         }
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::System);
+        left.removeAll(QStringLiteral("filler"));
+        QCOMPARE(left, QStringList{QStringLiteral("VESKORA.ini")});
+        // Shown once: nothing comes after it.
+        QTest::qWait(300);
+        QCOMPARE(boxes.texts().size(), 1);
+    }
+
+    // No temporary file can be made beside the file: the save goes into the
+    // file itself, and OFF ends the run as after any save.
+    void aFolderThatTakesNoNewFileGetsTheFileWrittenInPlace() {
+        Station station;
+        const QString folder = QFileInfo(station.settingsPath()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        {
+            QFile file(station.settingsPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(oldFile);
+        }
+        Undo undo;
+        if (!refuseChanges(folder, undo)) {
+            QSKIP("needs chattr on a file system that keeps the immutable flag (root)");
+        }
+        ErrorBoxes boxes;
+        station.tick();
+        QTest::mouseClick(station.controls->offButton, Qt::LeftButton);
+        QTRY_VERIFY(!station.window->isVisible());
+        QCOMPARE(boxes.texts(), QStringList());
+        const QByteArray saved = readAll(station.settingsPath());
+        QVERIFY2(saved.startsWith("; the operator's station\n[START]\nFREQTIME=27200\n"),
+                 saved.constData());
+        QVERIFY(saved.contains("[MEMO]\nM1=CH1\n"));
+        QVERIFY(saved.endsWith("R16=27180\n"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("VESKORA.ini")});
     }
 };
 

@@ -1,7 +1,9 @@
-// A save killed at any moment leaves a whole settings file behind: every key
-// there, each value whole, the keys before the cut from the new save and the
-// rest from the old one.
-#include "settings/settingsFile.h"
+// A save killed at any moment leaves the settings file of one save: every key
+// there, each value whole, all of them from the same save. What a killed save
+// left beside the file is gone once the next program has started, and the
+// next program takes over the lock the killed one left.
+#include "settings/settingsText.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr int kills = 200;
 
-// The keys in the order a save writes them, with what their values look like.
+// The keys in the order a save writes them.
 QList<QPair<QString, QString>> keysInWriteOrder() {
     QList<QPair<QString, QString>> keys = {{QStringLiteral("START"), QStringLiteral("FREQTIME")},
                                            {QStringLiteral("START"), QStringLiteral("FREQMAX")},
@@ -35,53 +37,54 @@ class KillSafeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void aKilledSaveLeavesAWholeFile() {
+    void aKilledSaveLeavesTheFileOfOneSave() {
         QTemporaryDir config;
-        const QString path = config.path() + QStringLiteral("/zelvar/VESKORA.ini");
+        const QString folder = config.path() + QStringLiteral("/zelvar");
+        const QString path = folder + QStringLiteral("/VESKORA.ini");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         QRandomGenerator random(20261216);
         const QList<QPair<QString, QString>> keys = keysInWriteOrder();
-        int cutInsideASave = 0;
+        int leftovers = 0;
 
         for (int kill = 0; kill < kills; ++kill) {
+            const QString which = QStringLiteral("kill %1").arg(kill);
             QProcess saver;
             saver.setProcessEnvironment(environment);
             saver.start(QStringLiteral(ZELVAR_SAVER), {});
             QVERIFY(saver.waitForStarted());
-            QVERIFY(saver.waitForReadyRead(10000));
+            QVERIFY2(saver.waitForReadyRead(10000),
+                     qPrintable(which + QLatin1Char(' ') + saver.readAllStandardError()));
             QTest::qSleep(static_cast<int>(random.bounded(40)));
             ::kill(static_cast<pid_t>(saver.processId()), SIGKILL);
             QVERIFY(saver.waitForFinished(10000));
 
-            const QByteArray bytes = [&path] {
-                QFile file(path);
-                return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            }();
-            QVERIFY2(bytes.endsWith('\n'), qPrintable(QStringLiteral("kill %1").arg(kill)));
-            const SettingsFile file = SettingsFile::inMemory(bytes);
+            const QByteArray bytes = readAll(path);
+            QVERIFY2(bytes.endsWith('\n'), qPrintable(which));
+            const SettingsText file(bytes);
             QList<int> generations;
             for (const auto& [section, key] : keys) {
                 const std::optional<QString> value = file.readString(section, key);
-                QVERIFY2(value.has_value(), qPrintable(key));
+                QVERIFY2(value.has_value(), qPrintable(which + QLatin1Char(' ') + key));
                 const QString number = section == QLatin1String("MEMO") ? value->mid(1) : *value;
                 bool ok = false;
                 generations << number.toInt(&ok);
                 QVERIFY2(ok && generations.back() > 0, qPrintable(key + QLatin1Char('=') + *value));
             }
-            // New values first, then old ones: one step down at most.
-            const int newest = generations.front();
-            int steps = 0;
-            for (qsizetype i = 1; i < generations.size(); ++i) {
-                QVERIFY(generations[i] == generations[i - 1] ||
-                        generations[i] == generations[i - 1] - 1);
-                steps += generations[i] != generations[i - 1] ? 1 : 0;
-            }
-            QVERIFY(steps <= 1);
-            QVERIFY(generations.back() >= newest - 1);
-            cutInsideASave += steps;
+            QVERIFY2(generations.count(generations.front()) == generations.size(),
+                     qPrintable(which + QStringLiteral(": keys of two saves in one file")));
+
+            // The saver started after the last kill removed what that one left,
+            // so only this kill's temporary file can be there.
+            const QStringList left =
+                QDir(folder).entryList({QStringLiteral("VESKORA.ini.zelvar-save-*")}, QDir::Files);
+            QVERIFY2(left.size() <= 1, qPrintable(which + QLatin1Char(' ') + left.join(u' ')));
+            leftovers += static_cast<int>(left.size());
+            QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2 + left.size());
         }
-        qInfo("%d kills, %d of them inside a save, every file whole", kills, cutInsideASave);
+        qInfo("%d kills, every file from one save; %d kills left a temporary file, each removed "
+              "at the next start",
+              kills, leftovers);
     }
 };
 

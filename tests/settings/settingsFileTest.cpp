@@ -63,9 +63,15 @@ private slots:
 
     void settingsLiveInTheConfigFolder() {
         QCOMPARE(settingsFilePath(), path_);
+        const QString inHome = QDir::homePath() + QStringLiteral("/.config/zelvar/VESKORA.ini");
         qputenv("XDG_CONFIG_HOME", "");
-        QCOMPARE(settingsFilePath(),
-                 QDir::homePath() + QStringLiteral("/.config/zelvar/VESKORA.ini"));
+        QCOMPARE(settingsFilePath(), inHome);
+        // A relative path is no base folder: it would name a different file in
+        // every folder the program is started from.
+        qputenv("XDG_CONFIG_HOME", "relative/config");
+        QCOMPARE(settingsFilePath(), inHome);
+        qputenv("XDG_CONFIG_HOME", "./config");
+        QCOMPARE(settingsFilePath(), inHome);
     }
 
     void noFileGivesTheDefaultsAndASaveWritesAll27Keys() {
@@ -183,10 +189,10 @@ private slots:
         QTest::newRow("utf-8") << QByteArray(
                                       "[MEMO]\nM1=\xd0\x9a\xd0\xb0\xd0\xbd\xd0\xb0\xd0\xbb\n")
                                << QString::fromUtf8("\xd0\x9a\xd0\xb0\xd0\xbd\xd0\xb0\xd0\xbb");
-        QTest::newRow("invalid utf-8") << QByteArray("[MEMO]\nM1=a\xff"
-                                                     "b\n")
-                                       << QString::fromUtf8("a\xff"
-                                                            "b");
+        QTest::newRow("not utf-8: windows-1251") << QByteArray("[MEMO]\nM1=a\xff"
+                                                               "b\n")
+                                                 << QString::fromUtf8("a\xd1\x8f"
+                                                                      "b");
         QTest::newRow("nul ends the value")
             << QByteArray("[MEMO]\nM1=ab\0cd\n", 15) << QStringLiteral("ab");
         QTest::newRow("crlf") << QByteArray("[MEMO]\r\nM1=dos\r\n") << QStringLiteral("dos");
@@ -289,6 +295,96 @@ private slots:
         QVERIFY(sameState(back, state));
     }
 
+    // The old file is replaced by a new one in one rename: a reader that has
+    // the old one open still reads it whole, the path gives the new one, and
+    // the new file keeps the old one's mode and, for a link, the link.
+    void aSaveReplacesTheWholeFileAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a plain file") << QStringLiteral("plain");
+        QTest::newRow("a file only its owner may read") << QStringLiteral("private");
+        QTest::newRow("a link to a file in another folder") << QStringLiteral("link");
+    }
+
+    void aSaveReplacesTheWholeFileAtOnce() {
+        QFETCH(QString, kind);
+        const QByteArray old = "; the operator's\n[START]\nFREQTIME=27300\n";
+        QString file = path_;
+        if (kind == QLatin1String("link")) {
+            file = config_.path() + QStringLiteral("/elsewhere/station.ini");
+            writeAll(file, old);
+            QDir().mkpath(QFileInfo(path_).absolutePath());
+            QVERIFY(QFile::link(file, path_));
+        } else {
+            writeAll(path_, old);
+        }
+        if (kind == QLatin1String("private")) {
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const QFile::Permissions mode = QFile::permissions(file);
+        QFile reader(file);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+
+        StationState state;
+        loadSettings(state);
+        saveSettings(state, 27205);
+        QCOMPARE(reader.readAll(), old);
+        const QByteArray saved = readAll(file);
+        QVERIFY(saved.startsWith("; the operator's\n[START]\nFREQTIME=27205\n"));
+        QVERIFY(saved.contains("R16=27220\n"));
+        QCOMPARE(QFile::permissions(file), mode);
+        if (kind == QLatin1String("link")) {
+            QCOMPARE(QFileInfo(path_).symLinkTarget(), file);
+        }
+        QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(file).fileName()});
+    }
+
+    // What a killed save leaves has a name of its own; nothing else beside
+    // the file is touched.
+    void staleSavesAreRemovedAndNothingElse_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind"); // file, folder or link
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a killed save's file")
+            << QStringLiteral("VESKORA.ini.zelvar-save-Ab12Cd") << "file" << true;
+        QTest::newRow("the operator's backup")
+            << QStringLiteral("VESKORA.ini.bak") << "file" << false;
+        QTest::newRow("five letters")
+            << QStringLiteral("VESKORA.ini.zelvar-save-Ab12C") << "file" << false;
+        QTest::newRow("more after the letters")
+            << QStringLiteral("VESKORA.ini.zelvar-save-Ab12Cd.old") << "file" << false;
+        QTest::newRow("another file's save")
+            << QStringLiteral("OTHER.ini.zelvar-save-Ab12Cd") << "file" << false;
+        QTest::newRow("a folder of that name")
+            << QStringLiteral("VESKORA.ini.zelvar-save-Ab12Cd") << "folder" << false;
+        QTest::newRow("a link of that name")
+            << QStringLiteral("VESKORA.ini.zelvar-save-Ab12Cd") << "link" << false;
+    }
+
+    void staleSavesAreRemovedAndNothingElse() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        const QString folder = QFileInfo(path_).absolutePath();
+        const QString beside = folder + QLatin1Char('/') + name;
+        const QString linked = config_.path() + QStringLiteral("/linked");
+        writeAll(path_, "[START]\nFREQTIME=27300\n");
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(beside));
+        } else if (kind == QLatin1String("link")) {
+            writeAll(linked, "keep\n");
+            QVERIFY(QFile::link(linked, beside));
+        } else {
+            writeAll(beside, "[START]\nFREQTIME=1\n");
+        }
+        QCOMPARE(removeStaleSaves(path_), removed ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(beside) || QFileInfo(beside).isSymLink(), !removed);
+        QCOMPARE(readAll(path_), QByteArray("[START]\nFREQTIME=27300\n"));
+        if (kind == QLatin1String("link")) {
+            QCOMPARE(readAll(linked), QByteArray("keep\n"));
+        }
+    }
+
     void aRefusedWriteNamesTheFileAndLosesNothing_data() {
         QTest::addColumn<QString>("blocker"); // what stands where the folder or file should be
         QTest::newRow("a file where the folder should be") << QStringLiteral("folder-is-file");
@@ -314,8 +410,10 @@ private slots:
             saveSettings(state, 27200);
             QFAIL("the save was not refused");
         } catch (const SettingsWriteError& error) {
-            QCOMPARE(QString::fromUtf8(error.what()),
-                     QStringLiteral("Unable to write to ") + path_);
+            const QStringList lines = QString::fromUtf8(error.what()).split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0], QStringLiteral("Unable to write to ") + path_);
+            QVERIFY(!lines[1].isEmpty());
         }
         if (blocker == QLatin1String("folder-is-file")) {
             QCOMPARE(readAll(folder), QByteArray("not a folder\n"));

@@ -1,13 +1,23 @@
-// Saves the settings over and over, each save with its own generation number
-// in every value, until it is killed. Says "ready" once the first save is on
-// disk.
+// Starts as the program does (the settings lock, then what killed saves left
+// is removed) and saves the settings over and over, each save with its own
+// generation number in every value, until it is killed. Says "ready" once it
+// holds the lock and the first save is on disk; ends with status 2 when the
+// lock is held elsewhere.
 #include "radio/stationState.h"
+#include "settings/settingsFile.h"
+#include "settings/settingsLock.h"
 #include "settings/stationSettings.h"
 
 #include <QString>
 #include <cstdio>
 
 int main() {
+    const SettingsLock lock(settingsFilePath());
+    if (lock.state() != SettingsLock::State::Held) {
+        std::fprintf(stderr, "%s\n", qPrintable(lock.problem()));
+        return 2;
+    }
+    removeStaleSaves(settingsFilePath());
     StationState state;
     for (int32_t generation = 1;; ++generation) {
         state.bandHighKhz = generation;

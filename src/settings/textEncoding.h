@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The encodings a settings file comes in, and how its text becomes bytes and
+// back. Each one turns the bytes of the files it is chosen for into text and
+// that text back into the same bytes, so that a line nobody changed is
+// written back exactly as it was read.
+class TextEncoding {
+public:
+    enum class Kind { Utf8, Windows1251, Utf16LittleEndian, Utf16BigEndian };
+
+    explicit TextEncoding(Kind kind = Kind::Utf8) : kind_(kind) {}
+
+    // The encoding of a file's bytes: UTF-16 after a UTF-16 byte-order mark
+    // (as Windows' editors save it), UTF-8 when the bytes are valid UTF-8,
+    // Windows-1251 for any other 8-bit file (names written on Windows in its
+    // Cyrillic code page).
+    static TextEncoding of(QByteArrayView bytes);
+
+    // How many bytes at the start of bytes are a byte-order mark of this
+    // encoding (UTF-8's included), not text.
+    qsizetype byteOrderMarkSize(QByteArrayView bytes) const;
+
+    Kind kind() const { return kind_; }
+    // "UTF-8", "Windows-1251", "UTF-16LE" or "UTF-16BE".
+    QString name() const;
+    // 1, or 2 for UTF-16.
+    qsizetype unitSize() const;
+
+    // Where the ASCII character c stands in bytes from byte from on, counted
+    // in whole units; -1 when it is not there.
+    qsizetype indexOf(QByteArrayView bytes, char c, qsizetype from = 0) const;
+    // Whether the unit at byte at is the ASCII character c.
+    bool isAt(QByteArrayView bytes, qsizetype at, char c) const;
+
+    QString decode(QByteArrayView bytes) const;
+    // The bytes of text, or nothing when the encoding cannot hold one of its
+    // characters.
+    std::optional<QByteArray> encode(QStringView text) const;
+    // The characters of text the encoding cannot hold, each once, in order.
+    QString unencodable(QStringView text) const;
+
+private:
+    Kind kind_;
+};
