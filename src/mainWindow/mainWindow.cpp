@@ -252,7 +252,14 @@ void MainWindow::onPoll() {
     }
 }
 
-void MainWindow::onPushToTalkPressed() {
+void MainWindow::onPushToTalkPressed(KeyOwner owner) {
+    const bool onTheAir = station_.transmitting;
+    keyOwner_ = owner;
+    // A remote client keying a transmitter already on takes it over as it
+    // is: loading the transmit frequency again would drop the transmit line.
+    if (owner == KeyOwner::Remote && onTheAir) {
+        return;
+    }
     if (scanButton_->isDown()) {
         scanButton_->setDown(false);
     }
@@ -266,6 +273,7 @@ void MainWindow::onPushToTalkPressed() {
 }
 
 void MainWindow::onPushToTalkReleased() {
+    keyOwner_ = KeyOwner::None;
     station_.transmitting = false;
     showReceiving();
     link_.loadSynthesizer(tuning_.receiveKhz);
@@ -300,10 +308,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // A key holding PUSH TO TALK sends its release to whichever program has the
 // keyboard when it is let go. Losing the keyboard to another program while
-// transmitting therefore counts as the release, or nothing would unkey.
+// transmitting therefore counts as the release, or nothing would unkey. A
+// transmitter a remote client keyed is that client's to release.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationDeactivate &&
-        station_.transmitting) {
+        station_.transmitting && keyOwner_ == KeyOwner::PushToTalk) {
         guarded([&] { onPushToTalkReleased(); });
     }
     return QWidget::eventFilter(watched, event);
