@@ -25,10 +25,11 @@ class RadioControl;
 // the radio: a question about the VFO while the radio is in memory mode
 // (or about the channel while in VFO mode) is answered from what the radio
 // holds, and only a set command that acts on the chosen one switches the
-// radio over. The choice lapses when the radio's mode changes, so that a
-// client always follows the radio the operator is using. A choice still
-// standing when the client leaves is its last word: the radio switches to
-// it then (so "rigctl -m 2 V MEM" does what it says).
+// radio over. The choice lapses once the radio is found in the chosen mode
+// (the operator switched it, say), so that a client follows the radio the
+// operator is using again. A choice still standing when the client leaves
+// is its last word: the radio switches to it then (so "rigctl -m 2 V MEM"
+// does what it says).
 class RigctlSession {
 public:
     explicit RigctlSession(RadioControl& radio) : radio_(radio) {}
