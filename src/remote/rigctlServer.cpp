@@ -228,7 +228,11 @@ bool RigctlServer::runLines(Client& client) {
             client.ended = true;
             clients_.removeAll(QPointer<QObject>(&client));
             client.input.clear();
-            socket.disconnectFromHost(); // once the reply is out; then it goes
+            if (client.gone) {
+                client.deleteLater();
+            } else {
+                socket.disconnectFromHost(); // once the reply is out; then it goes
+            }
             return false;
         }
         if (socket.bytesToWrite() > maxUnreadBytes) {

@@ -158,6 +158,8 @@ void RigctlServerTest::departure_data() {
         << QByteArray("V MEM\n") << false << QStringList{"rx 27080", "rx 27010"};
     QTest::newRow("V MEM, then q")
         << QByteArray("V MEM\nv\nq\n") << true << QStringList{"rx 27080", "rx 27010"};
+    QTest::newRow("V MEM and q, closed at once")
+        << QByteArray("V MEM\nq\n") << false << QStringList{"rx 27080", "rx 27010"};
     QTest::newRow("V MEM taken back")
         << QByteArray("V MEM\nf\nV VFOA\nq\n") << true << QStringList{};
     QTest::newRow("V MEM acted on")
