@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int maxTxTimeoutSeconds = 86400;
+
 // A busy channel: plain decimal kHz on the 5 kHz raster inside the band.
 std::optional<QString> parseBusyChannel(const QString& text, int32_t& khz) {
     const QString shown = text.isEmpty() ? QStringLiteral("an empty channel") : text;
@@ -51,6 +53,28 @@ std::optional<QString> parseTcpPort(const QString& text, uint16_t& port) {
     return std::nullopt;
 }
 
+// A time limit: plain decimal seconds, 0 for none, at most a day.
+std::optional<QString> parseSeconds(const QString& text, int& seconds) {
+    const QString why =
+        QStringLiteral("--tx-timeout: %1 is not a number of seconds (0..%2, 0 for no limit)")
+            .arg(text)
+            .arg(maxTxTimeoutSeconds);
+    if (text.size() > 5) {
+        return why;
+    }
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return why;
+        }
+    }
+    const int value = text.toInt();
+    if (value > maxTxTimeoutSeconds) {
+        return why;
+    }
+    seconds = value;
+    return std::nullopt;
+}
+
 ParsedCommandLine refused(const QString& message) {
     ParsedCommandLine parsed;
     parsed.action = ParsedCommandLine::Action::Refuse;
@@ -71,7 +95,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
         const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
         const bool takesValue =
             option == QLatin1String("--port") || option == QLatin1String("--sim-busy") ||
-            option == QLatin1String("--trace") || option == QLatin1String("--rigctl-port");
+            option == QLatin1String("--trace") || option == QLatin1String("--rigctl-port") ||
+            option == QLatin1String("--tx-timeout");
         const bool isFlag =
             option == QLatin1String("--help") || option == QLatin1String("--version");
         if (!takesValue && !isFlag) {
@@ -96,6 +121,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
                 option == QLatin1String("--port")          ? QStringLiteral("auto|sim|NAME")
                 : option == QLatin1String("--sim-busy")    ? QStringLiteral("KHZ[,KHZ...]")
                 : option == QLatin1String("--rigctl-port") ? QStringLiteral("PORT")
+                : option == QLatin1String("--tx-timeout")  ? QStringLiteral("SECONDS")
                                                            : QStringLiteral("FILE");
             return refused(QStringLiteral("%1 needs a value: %1=%2").arg(option, form));
         }
@@ -109,6 +135,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
                 return refused(*why);
             }
             parsed.options.rigctlPort = port;
+        } else if (option == QLatin1String("--tx-timeout")) {
+            if (const std::optional<QString> why =
+                    parseSeconds(value, parsed.options.txTimeoutSeconds)) {
+                return refused(*why);
+            }
         } else {
             for (const QString& channel : value.split(QLatin1Char(','))) {
                 int32_t khz = 0;
@@ -130,7 +161,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 QString usageText() {
     return QStringLiteral(
         "usage: zelvar [--port=auto|sim|NAME] [--sim-busy=KHZ[,KHZ...]] [--trace=FILE]\n"
-        "              [--rigctl-port=PORT]\n"
+        "              [--rigctl-port=PORT] [--tx-timeout=SECONDS]\n"
         "       zelvar --help | --version\n"
         "\n"
         "  --port=auto          the kernel's parallel port at 0x378, else its first one,\n"
@@ -142,6 +173,8 @@ QString usageText() {
         "                       gives a value change dump for waveform viewers\n"
         "  --rigctl-port=PORT   serve Hamlib's NET rigctl protocol (model 2) on\n"
         "                       127.0.0.1 and ::1 at PORT (rigctld's usual one is 4532)\n"
+        "  --tx-timeout=SECONDS release a transmitter keyed over rigctl after SECONDS\n"
+        "                       without its release (default 180, 0 for no limit)\n"
         "  --help               show this text\n"
         "  --version            show the version\n");
 }

@@ -12,6 +12,9 @@ struct Options {
     // The TCP port of the remote-control server on the loopback addresses;
     // empty: no server.
     std::optional<uint16_t> rigctlPort;
+    // How long a transmitter keyed by a remote client stays on without its
+    // release, in seconds; 0: no limit.
+    int txTimeoutSeconds = 180;
 };
 
 struct ParsedCommandLine {
@@ -23,7 +26,7 @@ struct ParsedCommandLine {
 
 // The program's arguments, without the program name. Takes exactly
 // --port=auto|sim|NAME, --sim-busy=KHZ[,KHZ...], --trace=FILE,
-// --rigctl-port=PORT, --help and --version, each at most once; anything else
+// --rigctl-port=PORT, --tx-timeout=SECONDS, --help and --version, each at most once; anything else
 // refuses the whole line. Touches nothing outside its arguments.
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
 QString usageText();

@@ -2,19 +2,30 @@
 
 #include "remote/radioControl.h"
 
+#include <QTimer>
+#include <iostream>
+#include <ostream>
+
 class MainWindow;
 class RadioLink;
 struct StationState;
 
 // Remote control through the main window's own controls and handlers, so
 // that the display, the station state and the port end up exactly as after
-// the operator's action.
+// the operator's action. A transmitter keyed remotely belongs to the remote
+// side: the window's loss of the keyboard leaves it on, and after
+// transmitLimitSeconds (0: no limit) of remote keying without a release it
+// is released, with the reason on the note stream, in case the client that
+// keyed it is gone. Keying by PUSH TO TALK has no limit.
 class MainWindowControl : public RadioControl {
 public:
-    MainWindowControl(MainWindow& window, StationState& station, RadioLink& link);
+    MainWindowControl(MainWindow& window, StationState& station, RadioLink& link,
+                      int transmitLimitSeconds = 0, std::ostream& notes = std::cerr);
 
     int32_t receiveKhz() const override;
     int32_t transmitKhz() const override;
+    int32_t vfoKhz() const override;
+    int32_t channelReceiveKhz(int channel) const override;
     bool transmitting() const override;
     bool vfoMode() const override;
     int currentChannel() const override;
@@ -24,12 +35,17 @@ public:
     void selectVfo() override;
     void selectChannel(int channel) override;
     void tuneVfo(int32_t khz) override;
-    void pressPushToTalk() override;
-    void releasePushToTalk() override;
+    void keyTransmitter() override;
+    void releaseTransmitter() override;
     bool busy() override;
 
 private:
+    void onTransmitLimit();
+
     MainWindow& window_;
     StationState& station_;
     RadioLink& link_;
+    int transmitLimitSeconds_;
+    std::ostream& notes_;
+    QTimer transmitLimit_;
 };

@@ -42,7 +42,7 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
     int status = 0;
     {
         StationWindows windows(station, link, help);
-        MainWindowControl control(windows.mainWindow, station, link);
+        MainWindowControl control(windows.mainWindow, station, link, options.txTimeoutSeconds);
         if (remote) {
             remote->setRadio(&control);
         }

@@ -252,7 +252,14 @@ void MainWindow::onPoll() {
     }
 }
 
-void MainWindow::onPushToTalkPressed() {
+void MainWindow::onPushToTalkPressed(KeyOwner owner) {
+    const bool onTheAir = station_.transmitting;
+    keyOwner_ = owner;
+    // A remote client keying a transmitter already on takes it over as it
+    // is: loading the transmit frequency again would drop the transmit line.
+    if (owner == KeyOwner::Remote && onTheAir) {
+        return;
+    }
     if (scanButton_->isDown()) {
         scanButton_->setDown(false);
     }
@@ -266,6 +273,7 @@ void MainWindow::onPushToTalkPressed() {
 }
 
 void MainWindow::onPushToTalkReleased() {
+    keyOwner_ = KeyOwner::None;
     station_.transmitting = false;
     showReceiving();
     link_.loadSynthesizer(tuning_.receiveKhz);
@@ -305,9 +313,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // whichever window has the keyboard or the pointer grab when it is let go.
 // Losing them to another window while transmitting (one of the dialogs, the
 // help window, an error box, another program) therefore counts as the
-// release, or nothing would unkey.
+// release, or nothing would unkey. A transmitter a remote client keyed is
+// that client's to release.
 void MainWindow::releaseOnLostKeyboard() {
-    if (station_.transmitting && !closing_) {
+    if (station_.transmitting && keyOwner_ == KeyOwner::PushToTalk && !closing_) {
         guarded([&] { onPushToTalkReleased(); });
     }
 }

@@ -23,6 +23,10 @@ struct Tuning {
     int32_t transmitKhz = 0;
 };
 
+// Who keyed the transmitter: the operator's PUSH TO TALK, or a remote
+// client (rigctl "T 1"). Losing the keyboard releases only the first.
+enum class KeyOwner { None, PushToTalk, Remote };
+
 // The main window: the frequency display, the tuning slider, the eight
 // channel buttons with VFO and SCAN, the receive/transmit and busy
 // indicators, OFF, HELP and PUSH TO TALK, and the 200 ms poll timer.
@@ -51,8 +55,10 @@ public:
     void onHelpClicked();
     void onOffClicked();
     void onPoll();
-    void onPushToTalkPressed();
+    void onPushToTalkPressed(KeyOwner owner = KeyOwner::PushToTalk);
+    // Releases the transmitter, whoever keyed it.
     void onPushToTalkReleased();
+    KeyOwner keyOwner() const { return keyOwner_; }
 
     // The operator's own actions, for callers outside the window: a click on
     // VFO or a channel button (the group first, then its handler), the VFO
@@ -89,6 +95,7 @@ private:
     Tuning tuning_;
     int currentChannel_ = 1;
     bool closing_ = false;
+    KeyOwner keyOwner_ = KeyOwner::None;
 
     SpeedButtonGroup modeGroup_{false}; // M1 .. M8 and VFO: exactly one is down
     SpeedButtonGroup scanGroup_{true};  // SCAN alone, may be up

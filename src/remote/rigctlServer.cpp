@@ -2,6 +2,7 @@
 
 #include "remote/radioControl.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <utility>
 
@@ -24,15 +25,20 @@ struct RigctlServer::Client : public QObject {
     QString peer;
     std::unique_ptr<RigctlSession> session;
     QByteArray input;
-    bool waiting = false; // it has bytes that came while commands were held
+    bool waiting = false;   // it has lines to run once the command running now ends
+    bool scheduled = false; // its next turn is queued in the event loop
+    bool gone = false;      // its connection has closed: its last lines, then its departure
+    bool ended = false;     // cut off, quit or dropped: nothing more runs for it
 };
 
 namespace {
 
-// Printable ASCII, the tab and the line ends: anything else is no command.
-bool isCommandText(char c) {
+// No control characters but the tab and the line ends: NUL, escape and the
+// like come only from something that is not sending text. Bytes above ASCII
+// pass; the session refuses what they are in.
+bool isText(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x20 && byte < 0x7F) || c == '\t' || c == '\r' || c == '\n';
+    return (byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\r' || c == '\n';
 }
 
 } // namespace
@@ -94,6 +100,7 @@ void RigctlServer::setRadio(RadioControl* radio) {
     if (radio == nullptr) {
         for (const QPointer<QObject>& entry : std::exchange(clients_, {})) {
             if (auto* client = static_cast<Client*>(entry.data())) {
+                client->ended = true;
                 client->socket->abort();
                 delete client;
             }
@@ -109,13 +116,32 @@ void RigctlServer::accept(QTcpServer* listener) {
             socket->deleteLater();
             continue;
         }
+        // The lines beyond what is read ahead wait in the socket, so that a
+        // client sending without end holds only its own connection up.
+        socket->setReadBufferSize(maxReadAheadBytes);
         auto* client = new Client(socket, radio_);
         client->setParent(this);
         clients_.append(QPointer<QObject>(client));
-        connect(socket, &QTcpSocket::readyRead, this, [this, client] { serve(client); });
+        // A client with a turn queued reads its new bytes in that turn: a
+        // second turn of its own would take the others' place.
+        connect(socket, &QTcpSocket::readyRead, this, [this, client] {
+            if (!client->scheduled) {
+                serve(client);
+            }
+        });
+        // The socket forgets what it holds once it has closed: a client's last
+        // lines are kept, as no more can follow them.
+        connect(socket, &QTcpSocket::readChannelFinished, client,
+                [client] { client->input += client->socket->readAll(); });
         connect(socket, &QTcpSocket::disconnected, client, [this, client] {
-            clients_.removeAll(QPointer<QObject>(client));
-            client->deleteLater();
+            if (client->ended) {
+                client->deleteLater();
+                return;
+            }
+            client->gone = true;
+            if (!client->scheduled) {
+                serve(client);
+            }
         });
         // Lines may already be waiting.
         serve(client);
@@ -129,28 +155,38 @@ void RigctlServer::serve(Client* client) {
     }
     QPointer<QObject> alive(client);
     serving_ = true;
+    bool more = false;
     try {
-        runLines(*client);
+        more = runLines(*client);
     } catch (const std::exception& error) {
         errorHandler_(QString::fromUtf8(error.what()));
+        more = true; // the lines after the failed one
     } catch (...) {
         errorHandler_(QStringLiteral("Unknown error"));
+        more = true;
     }
     serving_ = false;
-    if (alive && client->input.contains('\n')) {
-        client->waiting = true; // a command failed and left lines behind
+    if (alive && more) {
+        client->waiting = true;
     }
     resumeWaiting();
 }
 
 bool RigctlServer::runLines(Client& client) {
-    client.input += client.socket->readAll();
+    QTcpSocket& socket = *client.socket;
+    const qint64 room = maxReadAheadBytes - client.input.size();
+    if (room > 0 && socket.isOpen()) { // closed once the client has gone
+        client.input += socket.read(room);
+    }
     qsizetype start = 0; // the first byte not yet run
-    for (;;) {
+    const auto keepRest = [&] { client.input.remove(0, start); };
+    QElapsedTimer turn;
+    turn.start();
+    for (int lines = 0;; ++lines) {
         const qsizetype end = client.input.indexOf('\n', start);
         const qsizetype stop = end < 0 ? client.input.size() : end;
         for (qsizetype i = start; i < stop; ++i) {
-            if (!isCommandText(client.input.at(i))) {
+            if (!isText(client.input.at(i))) {
                 cutOff(client, "it sent bytes that are no command text");
                 return false;
             }
@@ -159,32 +195,52 @@ bool RigctlServer::runLines(Client& client) {
             cutOff(client, "it sent a line longer than 4096 bytes");
             return false;
         }
-        if (end < 0) {
-            client.input.remove(0, start);
-            return true;
+        if (end < 0 || lines == linesPerTurn || turn.nsecsElapsed() > maxTurnNanoseconds) {
+            keepRest();
+            const bool more = end >= 0 || socket.bytesAvailable() > 0;
+            if (client.gone && !more) {
+                depart(client);
+                return false;
+            }
+            if (!client.gone) {
+                socket.flush();
+            }
+            return more;
         }
         const QByteArrayView line(client.input.constData() + start, end - start);
         start = end + 1;
-        RigctlSession::Reply reply;
+        QByteArray reply;
+        bool close = false;
         try {
-            reply = client.session->handleLine(line);
+            close = client.session->handleLine(line, reply);
         } catch (...) {
-            client.input.remove(0, start);
-            client.socket->write("RPRT -6\n");
-            client.socket->flush();
+            keepRest();
+            if (!client.gone) {
+                socket.write(reply + "RPRT -6\n");
+                socket.flush();
+            }
             throw;
         }
-        client.socket->write(reply.text);
-        client.socket->flush();
-        if (reply.close) {
+        if (!client.gone) {
+            socket.write(reply); // a client that has gone hears nothing
+        }
+        if (close) {
+            client.ended = true;
             clients_.removeAll(QPointer<QObject>(&client));
             client.input.clear();
-            client.socket->disconnectFromHost();
+            if (client.gone) {
+                client.deleteLater();
+            } else {
+                socket.disconnectFromHost(); // once the reply is out; then it goes
+            }
             return false;
         }
-        if (client.socket->bytesToWrite() > maxUnreadBytes) {
-            cutOff(client, "it does not read its replies");
-            return false;
+        if (socket.bytesToWrite() > maxUnreadBytes) {
+            socket.flush(); // what the client's side still takes
+            if (socket.bytesToWrite() > maxUnreadBytes) {
+                cutOff(client, "it does not read its replies");
+                return false;
+            }
         }
     }
 }
@@ -192,25 +248,39 @@ bool RigctlServer::runLines(Client& client) {
 void RigctlServer::cutOff(Client& client, const char* why) {
     notes_ << "zelvar: rigctl client " << client.peer.toStdString() << " cut off: " << why
            << std::endl;
+    client.ended = true;
     clients_.removeAll(QPointer<QObject>(&client));
     client.input.clear();
     client.socket->abort();
     client.deleteLater();
 }
 
+void RigctlServer::depart(Client& client) {
+    client.ended = true;
+    clients_.removeAll(QPointer<QObject>(&client));
+    client.deleteLater();
+    client.session->leave();
+}
+
 void RigctlServer::resumeWaiting() {
     for (const QPointer<QObject>& entry : clients_) {
         auto* client = static_cast<Client*>(entry.data());
-        if (client != nullptr && client->waiting) {
-            client->waiting = false;
-            QMetaObject::invokeMethod(
-                this,
-                [this, alive = entry] {
-                    if (alive) {
-                        serve(static_cast<Client*>(alive.data()));
-                    }
-                },
-                Qt::QueuedConnection);
+        if (client == nullptr || !client->waiting) {
+            continue;
         }
+        client->waiting = false;
+        if (client->scheduled) {
+            continue;
+        }
+        client->scheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, alive = entry] {
+                if (auto* waiting = static_cast<Client*>(alive.data())) {
+                    waiting->scheduled = false;
+                    serve(waiting);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }

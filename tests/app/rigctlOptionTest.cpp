@@ -1,4 +1,4 @@
-// --rigctl-port: the values taken and every way one is refused.
+// --rigctl-port and --tx-timeout: the values taken and every way one is refused.
 #include "app/commandLine.h"
 
 #include <QTest>
@@ -8,6 +8,8 @@ class RigctlOptionTest : public QObject {
 private slots:
     void port_data();
     void port();
+    void transmitLimit_data();
+    void transmitLimit();
 };
 
 void RigctlOptionTest::port_data() {
@@ -51,6 +53,45 @@ void RigctlOptionTest::port() {
     if (port > 0) {
         QCOMPARE(int(*parsed.options.rigctlPort), port);
     }
+}
+
+void RigctlOptionTest::transmitLimit_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("seconds"); // -1: refused
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("not given") << QStringList{"--rigctl-port=4532"} << 180 << "";
+    QTest::newRow("a short one") << QStringList{"--tx-timeout=2", "--rigctl-port=4532"} << 2 << "";
+    QTest::newRow("none") << QStringList{"--tx-timeout=0"} << 0 << "";
+    QTest::newRow("a day") << QStringList{"--tx-timeout=86400"} << 86400 << "";
+    const QString range = QStringLiteral(" is not a number of seconds (0..86400, 0 for no limit)");
+    QTest::newRow("over a day") << QStringList{"--tx-timeout=86401"} << -1
+                                << "--tx-timeout: 86401" + range;
+    QTest::newRow("far over") << QStringList{"--tx-timeout=99999999999"} << -1
+                              << "--tx-timeout: 99999999999" + range;
+    QTest::newRow("minutes") << QStringList{"--tx-timeout=3m"} << -1 << "--tx-timeout: 3m" + range;
+    QTest::newRow("negative") << QStringList{"--tx-timeout=-1"} << -1 << "--tx-timeout: -1" + range;
+    QTest::newRow("a fraction") << QStringList{"--tx-timeout=1.5"} << -1
+                                << "--tx-timeout: 1.5" + range;
+    QTest::newRow("empty") << QStringList{"--tx-timeout="} << -1
+                           << "--tx-timeout needs a value: --tx-timeout=SECONDS";
+    QTest::newRow("twice") << QStringList{"--tx-timeout=10", "--tx-timeout=20"} << -1
+                           << "--tx-timeout is given more than once";
+}
+
+void RigctlOptionTest::transmitLimit() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, seconds);
+    QFETCH(QString, message);
+
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    QCOMPARE(parsed.message, message);
+    if (seconds < 0) {
+        QCOMPARE(exitStatusOf(parsed), 2);
+        return;
+    }
+    QCOMPARE(parsed.action, ParsedCommandLine::Action::Run);
+    QCOMPARE(parsed.options.txTimeoutSeconds, seconds);
 }
 
 QTEST_GUILESS_MAIN(RigctlOptionTest)

@@ -14,6 +14,8 @@ class RigctlServerTest : public QObject {
 private slots:
     void oneClient_data();
     void oneClient();
+    void departure_data();
+    void departure();
     void manyClientsAtOnce();
     void bothLoopbackAddresses();
     void takenPortIsRefused();
@@ -74,15 +76,29 @@ void RigctlServerTest::oneClient_data() {
     QTest::newRow("a command, then half a line and gone")
         << QByteArray("F 27205000\nF 2730") << QByteArray("RPRT 0\n") << false << ""
         << QStringList{"rx 27205"};
+    // Each round: the VFO tuned, then channel 3 clicked from it (passing
+    // channel 8); the next F comes back to the VFO.
+    QStringList rounds;
+    for (int i = 0; i < 50; ++i) {
+        rounds << "rx 27205"
+               << "rx 27080"
+               << "rx 27030";
+    }
+    QTest::newRow("pipelined lines, one answer each, in order")
+        << QByteArray("F 27205000\nf\nE 3\ne\nv\n").repeated(50)
+        << QByteArray("RPRT 0\n27205000\nRPRT 0\n3\nMEM\n").repeated(50) << false << "" << rounds;
     QTest::newRow("a line of 4096 bytes is still a line")
         << QByteArray(4096, 'F') + '\n'
-        << QByteArray("RPRT -11\n") << false << "" << QStringList{};
+        << QByteArray("RPRT -1\n") << false << "" << QStringList{};
+    QTest::newRow("a byte above ASCII refuses its command alone")
+        << QByteArray("F 2720\xe9\n\xc3\xa9\nf\n") << QByteArray("RPRT -1\nRPRT -11\n27200000\n")
+        << false << "" << QStringList{};
     QTest::newRow("a line of 1 MB") << QByteArray(1 << 20, 'F') << QByteArray() << true
                                     << "it sent a line longer than 4096 bytes" << QStringList{};
     QTest::newRow("NUL bytes") << QByteArray("f\0\0f\n", 5) << QByteArray() << true
                                << "it sent bytes that are no command text" << QStringList{};
-    QTest::newRow("binary after a command, in the same line")
-        << QByteArray("F 27205000\x80\xff\n") << QByteArray() << true
+    QTest::newRow("control bytes after a command, in the same line")
+        << QByteArray("F 27205000\x01\x1b\n") << QByteArray() << true
         << "it sent bytes that are no command text" << QStringList{};
     QTest::newRow("sends without reading")
         << QByteArray("\\dump_state\n").repeated(400000) << QByteArray() << true
@@ -123,6 +139,56 @@ void RigctlServerTest::oneClient() {
     }
 }
 
+// What a client sent before its connection closed runs to the end, and a
+// choice of VFO or memory it left standing is its last word.
+void RigctlServerTest::departure_data() {
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("quits"); // with q, reading its answers; else it just closes
+    QTest::addColumn<QStringList>("log");
+
+    QByteArray lines;
+    QStringList loads;
+    for (int i = 0; i < 100; ++i) {
+        lines += i % 2 == 0 ? "F 27205000\n" : "F 27210000\n";
+        loads << (i % 2 == 0 ? "rx 27205" : "rx 27210");
+    }
+    // M1 from the VFO passes channel 8, as the operator's click does.
+    QTest::newRow("many lines, then closed") << lines << false << loads;
+    QTest::newRow("V MEM, then closed")
+        << QByteArray("V MEM\n") << false << QStringList{"rx 27080", "rx 27010"};
+    QTest::newRow("V MEM, then q")
+        << QByteArray("V MEM\nv\nq\n") << true << QStringList{"rx 27080", "rx 27010"};
+    QTest::newRow("V MEM and q, closed at once")
+        << QByteArray("V MEM\nq\n") << false << QStringList{"rx 27080", "rx 27010"};
+    QTest::newRow("V MEM taken back")
+        << QByteArray("V MEM\nf\nV VFOA\nq\n") << true << QStringList{};
+    QTest::newRow("V MEM acted on")
+        << QByteArray("V MEM\nT 1\nT 0\nq\n") << true
+        << QStringList{"rx 27080", "rx 27010", "tx 27110", "port 0x10", "rx 27010", "port 0x00"};
+}
+
+void RigctlServerTest::departure() {
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, quits);
+    QFETCH(QStringList, log);
+
+    Served served;
+    QVERIFY(served.listening);
+    {
+        RawClient client("127.0.0.1", served.server.port());
+        QVERIFY(client.send(sent));
+        if (quits) {
+            QVERIFY(client.waitClosed());
+        }
+    }
+    QStringList written;
+    QTRY_VERIFY_WITH_TIMEOUT((written += served.log()).size() >= log.size(), 20000);
+    QTest::qWait(100); // nothing more comes
+    written += served.log();
+    QCOMPARE(written, log);
+    QCOMPARE(served.notes.str(), std::string());
+}
+
 void RigctlServerTest::manyClientsAtOnce() {
     Served served;
     QVERIFY(served.listening);
@@ -131,14 +197,16 @@ void RigctlServerTest::manyClientsAtOnce() {
         clients.push_back(std::make_unique<RawClient>("127.0.0.1", served.server.port()));
         QVERIFY(clients.back()->connected());
     }
-    // Every client sends before any reads; each gets its own answers.
+    // Every client sends before any reads; each gets its own answers (the
+    // separator form echoes the channel). The clients' commands may
+    // interleave, each client's in its order.
     for (std::size_t i = 0; i < clients.size(); ++i) {
         const QByteArray channel = QByteArray::number(i % 8 + 1);
-        QVERIFY(clients[i]->send("E " + channel + "\ne\n"));
+        QVERIFY(clients[i]->send("E " + channel + "\n;\\set_mem " + channel + "\n"));
     }
     for (std::size_t i = 0; i < clients.size(); ++i) {
         const QByteArray channel = QByteArray::number(i % 8 + 1);
-        QCOMPARE(clients[i]->receive("\n" + channel + "\n"), "RPRT 0\n" + channel + "\n");
+        QCOMPARE(clients[i]->receive(";RPRT 0\n"), "RPRT 0\nset_mem: " + channel + ";RPRT 0\n");
     }
     QVERIFY(clients.front()->send("q\n"));
     QCOMPARE(clients.front()->receive("\n"), QByteArray("RPRT 0\n"));
