@@ -4,18 +4,30 @@
 #include "radio/radioLink.h"
 #include "radio/stationState.h"
 
+const QString MainWindowControl::lostPortText =
+    QStringLiteral("the radio's port is lost: restart ZELVAR");
+
 MainWindowControl::MainWindowControl(MainWindow& window, StationState& station, RadioLink& link)
     : window_(window), station_(station), link_(link) {}
 
+void MainWindowControl::needRadio() const {
+    if (link_.portHasFailed()) {
+        throw PortFailure(lostPortText);
+    }
+}
+
 int32_t MainWindowControl::receiveKhz() const {
+    needRadio();
     return window_.tuning().receiveKhz;
 }
 
 int32_t MainWindowControl::transmitKhz() const {
+    needRadio();
     return window_.tuning().transmitKhz;
 }
 
 bool MainWindowControl::transmitting() const {
+    needRadio();
     return station_.transmitting;
 }
 
@@ -36,25 +48,38 @@ int32_t MainWindowControl::bandHighKhz() const {
 }
 
 void MainWindowControl::selectVfo() {
+    needRadio();
     window_.clickVfo();
+    needRadio();
 }
 
 void MainWindowControl::selectChannel(int channel) {
+    needRadio();
     window_.clickChannel(channel);
+    needRadio();
 }
 
 void MainWindowControl::tuneVfo(int32_t khz) {
+    needRadio();
     window_.tuneVfo(khz);
+    needRadio();
 }
 
 void MainWindowControl::pressPushToTalk() {
+    needRadio();
     window_.onPushToTalkPressed();
+    needRadio();
 }
 
 void MainWindowControl::releasePushToTalk() {
+    needRadio();
     window_.onPushToTalkReleased();
+    needRadio();
 }
 
 bool MainWindowControl::busy() {
-    return link_.busy();
+    needRadio();
+    const bool channelBusy = link_.busy();
+    needRadio(); // the read itself may be what found the port gone
+    return channelBusy;
 }

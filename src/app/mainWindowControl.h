@@ -2,6 +2,8 @@
 
 #include "remote/radioControl.h"
 
+#include <QString>
+
 class MainWindow;
 class RadioLink;
 struct StationState;
@@ -9,6 +11,12 @@ struct StationState;
 // Remote control through the main window's own controls and handlers, so
 // that the display, the station state and the port end up exactly as after
 // the operator's action.
+//
+// Once the port is lost, everything that reads or moves the radio (the
+// frequencies, the transmitter, the busy line, tuning, VFO and channel
+// selection) throws PortFailure with lostPortText, which the remote control
+// answers as an I/O error; the VFO mode, the channel number and the band
+// limits, which are the program's own, still answer.
 class MainWindowControl : public RadioControl {
 public:
     MainWindowControl(MainWindow& window, StationState& station, RadioLink& link);
@@ -28,7 +36,11 @@ public:
     void releasePushToTalk() override;
     bool busy() override;
 
+    static const QString lostPortText;
+
 private:
+    void needRadio() const;
+
     MainWindow& window_;
     StationState& station_;
     RadioLink& link_;
