@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <optional>
 
+// The builder's wiring check instead of the window: the synthesizer's lines
+// one at a time, then the busy line; the transmit key only when asked.
+enum class LineTest { Off, DataLines, WithTransmitKey };
+
 struct Options {
     PortOptions port;
     // The TCP port of the remote-control server on the loopback addresses;
     // empty: no server.
     std::optional<uint16_t> rigctlPort;
+    LineTest lineTest = LineTest::Off;
 };
 
 struct ParsedCommandLine {
@@ -23,8 +28,9 @@ struct ParsedCommandLine {
 
 // The program's arguments, without the program name. Takes exactly
 // --port=auto|sim|NAME, --sim-busy=KHZ[,KHZ...], --trace=FILE,
-// --rigctl-port=PORT, --help and --version, each at most once; anything else
-// refuses the whole line. Touches nothing outside its arguments.
+// --rigctl-port=PORT, --line-test[=key], --help and --version, each at most
+// once (--line-test without --rigctl-port); anything else refuses the whole
+// line. Touches nothing outside its arguments.
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
 QString usageText();
 

@@ -1,6 +1,8 @@
 #include "app/commandLine.h"
+#include "app/displayCheck.h"
 #include "app/helpFile.h"
 #include "app/run.h"
+#include "app/wiringCheck.h"
 #include "ports/portSelection.h"
 #include "radio/stationState.h"
 #include "settings/stationSettings.h"
@@ -38,17 +40,33 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    const bool lineTest = commandLine.options.lineTest != LineTest::Off;
+    if (!lineTest) {
+        // Said before Qt would abort on it, and before the port is claimed.
+        const QString noDisplay = missingDisplayReason(QProcessEnvironment::systemEnvironment());
+        if (!noDisplay.isEmpty()) {
+            std::fprintf(stderr, "zelvar: %s\n", qPrintable(noDisplay));
+            return 2;
+        }
+    }
+
     // The station state is complete before the application or any window exists.
     StationState station;
     loadSettings(station);
 
+    PortOptions portOptions = commandLine.options.port;
+    portOptions.reportLines = lineTest;
     std::unique_ptr<Port> port;
     try {
-        port = openPort(commandLine.options.port);
+        port = openPort(portOptions);
     } catch (const PortOpenError& error) {
         std::fprintf(stderr, "zelvar: %s\n", error.what());
         return 2;
     }
     std::fprintf(stderr, "zelvar: driving %s\n", qPrintable(port->description()));
+    if (lineTest) {
+        return runWiringCheckOnTerminal(*port,
+                                        commandLine.options.lineTest == LineTest::WithTransmitKey);
+    }
     return runStation(argc, argv, station, *port, commandLine.options);
 }
