@@ -8,8 +8,9 @@ set -euo pipefail
 # Building and running the program.
 run=(cmake ninja-build g++ qt6-base-dev libieee1284-3-dev fonts-wine)
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
-# the real program's window; Hamlib's rigctl is the remote-control client.
-test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils)
+# the real program's window; Hamlib's rigctl is the remote-control client;
+# umockdev emulates the kernel's parallel port under the real libieee1284.
+test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils umockdev libumockdev-dev pkg-config)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
 
