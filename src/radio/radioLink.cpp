@@ -20,7 +20,7 @@ void RadioLink::writePort(uint8_t value) {
 
 void RadioLink::output(uint8_t value) {
     if ((value & wiring::transmitKey) != 0) {
-        keyUnconfirmed_ = true;
+        keyMayBeUp_ = true;
     }
     port_.writeData(value);
     written_ = value;
@@ -32,7 +32,8 @@ bool RadioLink::busy() {
     }
     try {
         const bool channelBusy = (port_.readStatus() & wiring::statusBusy) != 0;
-        keyUnconfirmed_ = false;
+        // The port answers: every write before this one reached the lines.
+        keyMayBeUp_ = (written_ & wiring::transmitKey) != 0;
         return channelBusy;
     } catch (const PortFailure& failure) {
         portFailed(failure.text());
@@ -44,7 +45,7 @@ void RadioLink::portFailed(const QString& why) {
     failed_ = true;
     station_.transmitting = false;
     QString message = QStringLiteral("The radio cannot be driven any more: %1").arg(why);
-    if ((written_ & wiring::transmitKey) != 0 || keyUnconfirmed_) {
+    if ((written_ & wiring::transmitKey) != 0 || keyMayBeUp_) {
         try {
             port_.writeData(0x00);
             written_ = 0x00;

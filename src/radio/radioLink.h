@@ -57,8 +57,9 @@ private:
     LoaderHooks* hooks_ = nullptr;
     bool failed_ = false;
     uint8_t written_ = 0x00; // the last byte the port took
-    // The key was raised since the port last answered a status read. A port
-    // may take writes without a word when they fail (libieee1284 does), so
-    // until a read has answered, a release may not have reached the radio.
-    bool keyUnconfirmed_ = false;
+    // The key line may be up: it was when the port last answered a status
+    // read, or it was raised since. A port may take writes without a word
+    // when they fail (libieee1284 does), so until a read has answered, a
+    // release may not have reached the radio.
+    bool keyMayBeUp_ = false;
 };

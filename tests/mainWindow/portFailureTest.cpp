@@ -81,38 +81,49 @@ class PortFailureTest : public QObject {
 private slots:
     void aFailingPortIsSaidOnceAndLeftAlone_data() {
         QTest::addColumn<Failing>("failing");
-        QTest::addColumn<bool>("keyed");    // the key raised before the port fails
-        QTest::addColumn<bool>("released"); // and dropped again before the failing read
-        QTest::addColumn<QString>("said");  // empty: nothing of the transmitter
-        QTest::addColumn<int>("lastWrite"); // -1: none after the failure
+        QTest::addColumn<bool>("keyed");     // the key raised before the port fails
+        QTest::addColumn<bool>("readKeyed"); // a read answered while keyed
+        QTest::addColumn<bool>("released");  // dropped again before the failing read
+        QTest::addColumn<QString>("said");   // empty: nothing of the transmitter
+        QTest::addColumn<int>("lastWrite");  // -1: none after the failure
         QTest::newRow("receiving, reads fail")
-            << Failing::Reads << false << false << QString() << -1;
+            << Failing::Reads << false << false << false << QString() << -1;
         QTest::newRow("receiving, writes unseen")
-            << Failing::Unconfirmed << false << false << QString() << -1;
+            << Failing::Unconfirmed << false << false << false << QString() << -1;
         QTest::newRow("keyed, reads fail")
-            << Failing::Reads << true << false << QStringLiteral("The transmitter was released")
-            << 0x00;
-        QTest::newRow("keyed, everything fails")
-            << Failing::Everything << true << false << QStringLiteral("may still be keyed") << -1;
-        QTest::newRow("keyed, writes unseen") << Failing::Unconfirmed << true << false
+            << Failing::Reads << true << false << false
+            << QStringLiteral("The transmitter was released") << 0x00;
+        QTest::newRow("keyed, everything fails") << Failing::Everything << true << false << false
+                                                 << QStringLiteral("may still be keyed") << -1;
+        QTest::newRow("keyed, writes unseen") << Failing::Unconfirmed << true << false << false
                                               << QStringLiteral("may still be keyed") << 0x00;
         QTest::newRow("released unseen before the read failed")
-            << Failing::Unconfirmed << true << true << QStringLiteral("may still be keyed") << 0x00;
-        QTest::newRow("released before the read failed, writes seen")
-            << Failing::Reads << true << true << QStringLiteral("The transmitter was released")
+            << Failing::Unconfirmed << true << false << true << QStringLiteral("may still be keyed")
             << 0x00;
+        QTest::newRow("released before the read failed, writes seen")
+            << Failing::Reads << true << false << true
+            << QStringLiteral("The transmitter was released") << 0x00;
+        QTest::newRow("keyed and confirmed, released unseen")
+            << Failing::Unconfirmed << true << true << true << QStringLiteral("may still be keyed")
+            << 0x00;
+        QTest::newRow("keyed and confirmed, released seen")
+            << Failing::Reads << true << true << true
+            << QStringLiteral("The transmitter was released") << 0x00;
     }
 
     void aFailingPortIsSaidOnceAndLeftAlone() {
         QFETCH(Failing, failing);
         QFETCH(bool, keyed);
+        QFETCH(bool, readKeyed);
         QFETCH(bool, released);
         QFETCH(QString, said);
         QFETCH(int, lastWrite);
 
         StationState station;
-        // Everything up to the poll works: a load (110 writes), maybe the key.
-        FailingPort port(failing == Failing::Everything ? 112 : 1, failing);
+        // Everything up to the poll works: a load (110 writes), maybe the key
+        // and a read while it is up.
+        const int failFrom = (failing == Failing::Everything ? 112 : 1) + (readKeyed ? 1 : 0);
+        FailingPort port(failFrom, failing);
         RadioLink link(station, port);
         Hooks hooks;
         link.setHooks(&hooks);
@@ -121,6 +132,10 @@ private slots:
         if (keyed) {
             station.transmitting = true;
             link.setTransmit(1);
+        }
+        if (readKeyed) {
+            QCOMPARE(link.busy(), false);
+            QVERIFY(!link.portHasFailed());
         }
         if (released) {
             link.setTransmit(0);
