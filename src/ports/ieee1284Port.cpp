@@ -238,13 +238,10 @@ QString directIoFailureText(const PortCandidate& port, int iopermErrno, int devP
                              : QStringLiteral("failed (%1)").arg(systemError(sysErrno));
     };
     const QString address = port.base != 0 ? hexBase(port.base) : port.name;
-    QString text =
-        port.kernelDriver
-            ? QStringLiteral("cannot open %1 by direct I/O at %2: ").arg(port.name, address)
-            : QStringLiteral("cannot open %1: the kernel lists no parallel port here, and %1 "
-                             "is only libieee1284's guess at an address for direct I/O, which "
-                             "is not available: ")
-                  .arg(port.name);
+    QString text = QStringLiteral("cannot open %1: the kernel lists no parallel port here, and %1 "
+                                  "is only libieee1284's guess at an address for direct I/O, "
+                                  "which is not available: ")
+                       .arg(port.name);
     text += QStringLiteral("ioperm at %1 %2, opening /dev/port %3. A motherboard or PCIe "
                            "parallel port shows up as /dev/parportN once the kernel's drivers "
                            "are loaded (sudo modprobe parport_pc ppdev); --port=sim drives the "

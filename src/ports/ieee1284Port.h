@@ -90,6 +90,6 @@ QString portFailureText(const PortCandidate& port, const char* stage, int error,
 // open()), and what to do about it.
 QString deviceFileFailureText(const PortCandidate& port, int sysErrno);
 
-// Why direct I/O at a guessed address failed: what ioperm() and /dev/port
-// each answered (0: it worked).
+// Why direct I/O at one of libieee1284's guessed addresses failed: what
+// ioperm() and /dev/port each answered (0: it worked).
 QString directIoFailureText(const PortCandidate& port, int iopermErrno, int devPortErrno);

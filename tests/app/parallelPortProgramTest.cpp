@@ -61,15 +61,26 @@ QString hex(const std::vector<uint8_t>& bytes) {
 }
 
 // One run of the program, on the emulated port (through its host, which
-// hands signals on) or on its own; stdout and stderr kept.
+// hands signals on) or on its own, with a window on the offscreen platform
+// or with no display at all; stdout and stderr kept.
 class ProgramRun {
 public:
+    enum Where { Emulated, Alone };
+    enum Display { Offscreen, None };
+
     ProgramRun(const QString& folder, const QStringList& hostOptions, const QStringList& arguments,
-               bool emulated = true)
+               Where where = Emulated, Display display = Offscreen)
         : folder_(folder), log_(QDir(folder).filePath(QStringLiteral("port.log"))) {
+        const bool emulated = where == Emulated;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display == Offscreen) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+                environment.remove(QString::fromLatin1(name));
+            }
+        }
         process_.setProcessEnvironment(environment);
         QStringList line;
         if (emulated) {
@@ -243,7 +254,7 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
                        {QStringLiteral("--port=sim"), QStringLiteral("--sim-busy=27205"),
                         QStringLiteral("--trace=") + trace,
                         QStringLiteral("--rigctl-port=%1").arg(tcpPort)},
-                       false);
+                       ProgramRun::Alone);
         Remote remote;
         QVERIFY2(remote.connect(tcpPort), qPrintable(sim.errors()));
         QVERIFY(startedUp(remote));
@@ -504,9 +515,9 @@ void ParallelPortProgramTest::wiringCheck() {
     if (!emulated) {
         arguments << QStringLiteral("--trace=") + trace;
     }
-    ProgramRun run(folder.path(), {QStringLiteral("--commands"), commands}, arguments, emulated);
     // No display: the check needs none.
-    QProcessEnvironment environment = run.process().processEnvironment();
+    ProgramRun run(folder.path(), {QStringLiteral("--commands"), commands}, arguments,
+                   emulated ? ProgramRun::Emulated : ProgramRun::Alone, ProgramRun::None);
     QVERIFY(run.process().waitForStarted());
     run.process().write(answer);
     run.process().closeWriteChannel();

@@ -19,6 +19,16 @@
 // "#N" is the N-th open of the node. Faults can be injected: PPCLAIM failing
 // from its N-th call on, every ioctl failing from the N-th on, or from a
 // command given while the program runs. One port per process.
+//
+// What libieee1284 0.2.11 does on it, and so what a test can count on:
+// ieee1284_find_ports probes /dev/parport0..7 once per process (open,
+// PPCLAIM, PPRELEASE, close; the result is kept), so every case of detection
+// wants a program of its own, run under emulatedParport. A device file it
+// cannot open then is listed for direct I/O instead, and its errno is lost.
+// ieee1284_open with F1284_EXCL sends PPEXCL (and, asked for capabilities,
+// one more PPCLAIM, PPGETMODES, PPRELEASE); ieee1284_write_data reports
+// nothing, so a failing PPWDATA shows only at the next PPRSTATUS;
+// ieee1284_read_status hands back the register with bit 7 turned.
 
 #include "ports/simulatedRadio.h"
 

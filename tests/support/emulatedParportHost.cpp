@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GError* error = nullptr;
-    GOptionContext* context = g_option_context_new("-- COMMAND [ARGUMENT...]");
+    GOptionContext* context = g_option_context_new(nullptr);
     g_option_context_add_main_entries(context, entries, nullptr);
     if (!g_option_context_parse(context, &argc, &argv, &error)) {
         return fail(error->message);
