@@ -9,8 +9,10 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev fonts-wine)
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
 # the real program's window; Hamlib's rigctl, rigctld and Python module are the
-# remote-control clients and the server to compare with.
-test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib)
+# remote-control clients and the server to compare with; umockdev emulates the
+# kernel's parallel port under the real libieee1284.
+test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib umockdev libumockdev-dev
+    pkg-config)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
 

@@ -99,7 +99,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             option == QLatin1String("--tx-timeout");
         const bool isFlag =
             option == QLatin1String("--help") || option == QLatin1String("--version");
-        if (!takesValue && !isFlag) {
+        const bool isLineTest = option == QLatin1String("--line-test");
+        if (!takesValue && !isFlag && !isLineTest) {
             if (!argument.startsWith(QLatin1Char('-'))) {
                 return refused(QStringLiteral("unexpected argument: %1").arg(argument));
             }
@@ -109,6 +110,17 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             return refused(QStringLiteral("%1 is given more than once").arg(option));
         }
         seen << option;
+        if (isLineTest) {
+            if (equals < 0) {
+                parsed.options.lineTest = LineTest::DataLines;
+            } else if (value == QLatin1String("key")) {
+                parsed.options.lineTest = LineTest::WithTransmitKey;
+            } else {
+                return refused(QStringLiteral("--line-test takes no value but key: --line-test or "
+                                              "--line-test=key"));
+            }
+            continue;
+        }
         if (isFlag) {
             if (equals >= 0) {
                 return refused(QStringLiteral("%1 takes no value").arg(option));
@@ -150,6 +162,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             }
         }
     }
+    if (parsed.options.lineTest != LineTest::Off && parsed.options.rigctlPort) {
+        return refused(QStringLiteral("--line-test opens no window and takes no remote control: "
+                                      "leave out --rigctl-port"));
+    }
     if (help) {
         parsed.action = ParsedCommandLine::Action::Help;
     } else if (version) {
@@ -162,12 +178,15 @@ QString usageText() {
     return QStringLiteral(
         "usage: zelvar [--port=auto|sim|NAME] [--sim-busy=KHZ[,KHZ...]] [--trace=FILE]\n"
         "              [--rigctl-port=PORT] [--tx-timeout=SECONDS]\n"
+        "       zelvar --line-test[=key] [--port=auto|sim|NAME] [--trace=FILE]\n"
         "       zelvar --help | --version\n"
         "\n"
-        "  --port=auto          the kernel's parallel port at 0x378, else its first one,\n"
-        "                       else the simulated radio (the default)\n"
+        "  --port=auto          the kernel's parallel port at 0x378, else its first one;\n"
+        "                       the simulated radio where there is no /dev/parportN at\n"
+        "                       all (the default)\n"
         "  --port=sim           the simulated radio, reporting on standard error\n"
-        "  --port=NAME          the port libieee1284 lists as NAME (parport0, 0x378, ...)\n"
+        "  --port=NAME          the port libieee1284 lists as NAME: parport0, or one of\n"
+        "                       its guesses for direct I/O (0x378, root only)\n"
         "  --sim-busy=KHZ,...   channels the simulated radio hears as busy (26000..28000)\n"
         "  --trace=FILE         log every port access to FILE; a name ending in .vcd\n"
         "                       gives a value change dump for waveform viewers\n"
@@ -175,6 +194,11 @@ QString usageText() {
         "                       127.0.0.1 and ::1 at PORT (rigctld's usual one is 4532)\n"
         "  --tx-timeout=SECONDS release a transmitter keyed over rigctl after SECONDS\n"
         "                       without its release (default 180, 0 for no limit)\n"
+        "  --line-test          check the wiring, without a window: raise the frame,\n"
+        "                       clock and data lines one at a time for two seconds each,\n"
+        "                       saying which DB-25 pin reads high, then show the busy\n"
+        "                       pin's level as it changes, until Ctrl+C\n"
+        "  --line-test=key      the same, and the transmit key too, after asking\n"
         "  --help               show this text\n"
         "  --version            show the version\n");
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+// The builder's wiring check instead of the window: the synthesizer's lines
+// one at a time, then the busy line; the transmit key only when asked.
+enum class LineTest { Off, DataLines, WithTransmitKey };
+
 struct Options {
     PortOptions port;
     // The TCP port of the remote-control server on the loopback addresses;
@@ -15,6 +19,7 @@ struct Options {
     // How long a transmitter keyed by a remote client stays on without its
     // release, in seconds; 0: no limit.
     int txTimeoutSeconds = 180;
+    LineTest lineTest = LineTest::Off;
 };
 
 struct ParsedCommandLine {
@@ -26,8 +31,9 @@ struct ParsedCommandLine {
 
 // The program's arguments, without the program name. Takes exactly
 // --port=auto|sim|NAME, --sim-busy=KHZ[,KHZ...], --trace=FILE,
-// --rigctl-port=PORT, --tx-timeout=SECONDS, --help and --version, each at most once; anything else
-// refuses the whole line. Touches nothing outside its arguments.
+// --rigctl-port=PORT, --tx-timeout=SECONDS, --line-test[=key], --help and
+// --version, each at most once (--line-test without --rigctl-port); anything
+// else refuses the whole line. Touches nothing outside its arguments.
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
 QString usageText();
 

@@ -1,6 +1,8 @@
 #include "app/commandLine.h"
+#include "app/displayCheck.h"
 #include "app/helpFile.h"
 #include "app/run.h"
+#include "app/wiringCheck.h"
 #include "ports/portSelection.h"
 #include "radio/stationState.h"
 #include "settings/settingsFile.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <optional>
 
 namespace {
 // The folder of the program file that runs, as the kernel knows it.
@@ -40,37 +43,57 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    const bool lineTest = commandLine.options.lineTest != LineTest::Off;
+    if (!lineTest) {
+        // Said before Qt would abort on it, and before the port is claimed.
+        const QString noDisplay = missingDisplayReason(QProcessEnvironment::systemEnvironment());
+        if (!noDisplay.isEmpty()) {
+            std::fprintf(stderr, "zelvar: %s\n", qPrintable(noDisplay));
+            return 2;
+        }
+    }
+
     // A second program on the same settings file is refused before it has
     // read, removed or opened anything; the lock is held until the run ends.
-    const QString settingsPath = settingsFilePath();
-    const SettingsLock settingsLock(settingsPath);
-    switch (settingsLock.state()) {
-    case SettingsLock::State::HeldElsewhere:
-        std::fprintf(stderr, "zelvar: %s\n", qPrintable(settingsLock.problem()));
-        return 2;
-    case SettingsLock::State::Unavailable:
-        std::fprintf(stderr,
-                     "zelvar: warning: %s; a second zelvar on the same settings will not "
-                     "be noticed\n",
-                     qPrintable(settingsLock.problem()));
-        break;
-    case SettingsLock::State::Held:
-        // Only the holder may take what a killed save left behind.
-        removeStaleSaves(settingsPath);
-        break;
+    // The wiring check touches no settings.
+    std::optional<SettingsLock> settingsLock;
+    if (!lineTest) {
+        const QString settingsPath = settingsFilePath();
+        settingsLock.emplace(settingsPath);
+        switch (settingsLock->state()) {
+        case SettingsLock::State::HeldElsewhere:
+            std::fprintf(stderr, "zelvar: %s\n", qPrintable(settingsLock->problem()));
+            return 2;
+        case SettingsLock::State::Unavailable:
+            std::fprintf(stderr,
+                         "zelvar: warning: %s; a second zelvar on the same settings will not "
+                         "be noticed\n",
+                         qPrintable(settingsLock->problem()));
+            break;
+        case SettingsLock::State::Held:
+            // Only the holder may take what a killed save left behind.
+            removeStaleSaves(settingsPath);
+            break;
+        }
     }
 
     // The station state is complete before the application or any window exists.
     StationState station;
     loadSettings(station);
 
+    PortOptions portOptions = commandLine.options.port;
+    portOptions.reportLines = lineTest;
     std::unique_ptr<Port> port;
     try {
-        port = openPort(commandLine.options.port);
+        port = openPort(portOptions);
     } catch (const PortOpenError& error) {
         std::fprintf(stderr, "zelvar: %s\n", error.what());
         return 2;
     }
     std::fprintf(stderr, "zelvar: driving %s\n", qPrintable(port->description()));
+    if (lineTest) {
+        return runWiringCheckOnTerminal(*port,
+                                        commandLine.options.lineTest == LineTest::WithTransmitKey);
+    }
     return runStation(argc, argv, station, *port, commandLine.options);
 }

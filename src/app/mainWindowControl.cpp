@@ -6,6 +6,9 @@
 #include "radio/tuning.h"
 #include "widgets/errorBox.h"
 
+const QString MainWindowControl::lostPortText =
+    QStringLiteral("the radio's port is lost: restart ZELVAR");
+
 MainWindowControl::MainWindowControl(MainWindow& window, StationState& station, RadioLink& link,
                                      int transmitLimitSeconds, std::ostream& notes)
     : window_(window), station_(station), link_(link), transmitLimitSeconds_(transmitLimitSeconds),
@@ -15,23 +18,34 @@ MainWindowControl::MainWindowControl(MainWindow& window, StationState& station, 
     transmitLimit_.callOnTimeout([this] { onTransmitLimit(); });
 }
 
+void MainWindowControl::needRadio() const {
+    if (link_.portHasFailed()) {
+        throw PortFailure(lostPortText);
+    }
+}
+
 int32_t MainWindowControl::receiveKhz() const {
+    needRadio();
     return window_.tuning().receiveKhz;
 }
 
 int32_t MainWindowControl::transmitKhz() const {
+    needRadio();
     return window_.tuning().transmitKhz;
 }
 
 int32_t MainWindowControl::vfoKhz() const {
+    needRadio();
     return tuning::khzOfVfoStep(window_.tuning().vfoStep);
 }
 
 int32_t MainWindowControl::channelReceiveKhz(int channel) const {
+    needRadio();
     return station_.channels[channel].receiveKhz;
 }
 
 bool MainWindowControl::transmitting() const {
+    needRadio();
     return station_.transmitting;
 }
 
@@ -52,20 +66,28 @@ int32_t MainWindowControl::bandHighKhz() const {
 }
 
 void MainWindowControl::selectVfo() {
+    needRadio();
     window_.clickVfo();
+    needRadio();
 }
 
 void MainWindowControl::selectChannel(int channel) {
+    needRadio();
     window_.clickChannel(channel);
+    needRadio();
 }
 
 void MainWindowControl::tuneVfo(int32_t khz) {
+    needRadio();
     window_.tuneVfo(khz);
+    needRadio();
 }
 
 // Every "T 1" starts the limit again: a client that says so again is still there.
 void MainWindowControl::keyTransmitter() {
+    needRadio();
     window_.onPushToTalkPressed(KeyOwner::Remote);
+    needRadio();
     if (transmitLimitSeconds_ > 0) {
         transmitLimit_.start();
     }
@@ -73,11 +95,16 @@ void MainWindowControl::keyTransmitter() {
 
 void MainWindowControl::releaseTransmitter() {
     transmitLimit_.stop();
+    needRadio();
     window_.onPushToTalkReleased();
+    needRadio();
 }
 
 bool MainWindowControl::busy() {
-    return link_.busy();
+    needRadio();
+    const bool channelBusy = link_.busy();
+    needRadio(); // the read itself may be what found the port gone
+    return channelBusy;
 }
 
 // Only a key still held remotely: once the operator's PUSH TO TALK has

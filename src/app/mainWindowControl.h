@@ -2,6 +2,7 @@
 
 #include "remote/radioControl.h"
 
+#include <QString>
 #include <QTimer>
 #include <iostream>
 #include <ostream>
@@ -17,6 +18,12 @@ struct StationState;
 // transmitLimitSeconds (0: no limit) of remote keying without a release it
 // is released, with the reason on the note stream, in case the client that
 // keyed it is gone. Keying by PUSH TO TALK has no limit.
+//
+// Once the port is lost, everything that reads or moves the radio (the
+// frequencies, the transmitter, the busy line, tuning, VFO and channel
+// selection) throws PortFailure with lostPortText, which the remote control
+// answers as an I/O error; the VFO mode, the channel number and the band
+// limits, which are the program's own, still answer.
 class MainWindowControl : public RadioControl {
 public:
     MainWindowControl(MainWindow& window, StationState& station, RadioLink& link,
@@ -39,7 +46,10 @@ public:
     void releaseTransmitter() override;
     bool busy() override;
 
+    static const QString lostPortText;
+
 private:
+    void needRadio() const;
     void onTransmitLimit();
 
     MainWindow& window_;

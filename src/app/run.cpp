@@ -28,7 +28,6 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
             std::fprintf(stderr, "zelvar: --rigctl-port: %s\n", qPrintable(why));
             return 2;
         }
-        remote->setErrorHandler(showErrorBox);
         std::fprintf(stderr, "zelvar: rigctl server listening on %s\n",
                      qPrintable(remote->where()));
     }
@@ -39,6 +38,15 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
 
     HelpViewer help(fixedHelpFile(QCoreApplication::applicationDirPath()));
     RadioLink link(station, port);
+    if (remote) {
+        // A lost port has been said once; the commands it refuses are
+        // answered as I/O errors, each without a box of its own.
+        remote->setErrorHandler([&link](const QString& text) {
+            if (!link.portHasFailed()) {
+                showErrorBox(text);
+            }
+        });
+    }
     int status = 0;
     {
         StationWindows windows(station, link, help);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -134,15 +135,29 @@ void MainWindow::showOnDisplay(const QString& text) {
     frequencyDisplay_->setText(text);
 }
 
+// The radio may be on the air with nobody able to tell: the window stops
+// claiming anything of it and says why, in a box that waits for nobody, so
+// that OFF, the close box and the signals still end the run.
 void MainWindow::portFailed(const QString& message) {
-    // Said once the handler that met the failure has ended.
-    QTimer::singleShot(0, this, [message] { showErrorBox(message); });
+    pollTimer_->stop();
+    showReceiving();
+    showNotBusy();
+    setWindowTitle(QStringLiteral("ZELVAR - port lost"));
+    auto* box = new QMessageBox(QMessageBox::Critical,
+                                applicationTitle(QCoreApplication::applicationFilePath()),
+                                errorBoxText(message), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("portLostBox"));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 // Enabling a running timer leaves its period alone; disabling and enabling
-// again starts a new one.
+// again starts a new one. A lost port is not polled any more.
 void MainWindow::setPollTimerEnabled(bool enabled) {
-    if (!enabled) {
+    if (link_.portHasFailed()) {
+        pollTimer_->stop();
+    } else if (!enabled) {
         pollTimer_->stop();
     } else if (!pollTimer_->isActive()) {
         pollTimer_->start();
@@ -253,6 +268,9 @@ void MainWindow::onPoll() {
 }
 
 void MainWindow::onPushToTalkPressed(KeyOwner owner) {
+    if (link_.portHasFailed()) {
+        return; // nothing can key the radio, and the window does not pretend
+    }
     const bool onTheAir = station_.transmitting;
     keyOwner_ = owner;
     // A remote client keying a transmitter already on takes it over as it

@@ -14,10 +14,14 @@ std::unique_ptr<Port> Ieee1284Directory::open(const QString& name) {
     return std::make_unique<Ieee1284Port>(name);
 }
 
+std::vector<QString> Ieee1284Directory::deviceFiles() {
+    return parportDeviceFiles();
+}
+
 const PortCandidate* autoPort(const std::vector<PortCandidate>& ports) {
     const PortCandidate* first = nullptr;
     for (const PortCandidate& port : ports) {
-        if (!port.kernelDriver) {
+        if (!port.kernelDriver || !port.deviceFileExists) {
             continue;
         }
         if (port.base == wiring::dataRegister) {
@@ -32,34 +36,110 @@ const PortCandidate* autoPort(const std::vector<PortCandidate>& ports) {
 
 namespace {
 
+const QString simHint = QStringLiteral("--port=sim drives the simulated radio");
+
+QString hexBase(unsigned long base) {
+    return QStringLiteral("0x%1").arg(base, 3, 16, QLatin1Char('0'));
+}
+
+// "parport0 at 0x378 (/dev/parport0)", as far as it is known.
+QString kernelPortText(const PortCandidate& port) {
+    QString text = port.name;
+    if (port.base != 0) {
+        text += QStringLiteral(" at ") + hexBase(port.base);
+    }
+    if (port.deviceFileExists && !port.deviceFile.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(port.deviceFile);
+    }
+    return text;
+}
+
+// "a", "a and b", "a, b and c".
+QString listed(const QStringList& items) {
+    if (items.size() < 2) {
+        return items.join(QString());
+    }
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           items.last();
+}
+
+// Why "auto" finds nothing to drive, naming only what is there; a device
+// file with no port behind it is no reason to simulate but an error.
+QString noPortReason(const std::vector<PortCandidate>& ports,
+                     const std::vector<QString>& deviceFiles) {
+    QStringList kernelPorts;
+    for (const PortCandidate& port : ports) {
+        if (port.kernelDriver) {
+            kernelPorts << kernelPortText(port);
+        }
+    }
+    if (!deviceFiles.empty()) {
+        throw PortOpenError(
+            QStringLiteral("cannot drive %1: the device file is there, but the kernel lists no "
+                           "parallel port behind it. Load the port's driver (sudo modprobe "
+                           "parport_pc) and start again; %2. See PORT ACCESS in man zelvar.")
+                .arg(deviceFiles.front(), simHint));
+    }
+    if (!kernelPorts.isEmpty()) {
+        return QStringLiteral("no /dev/parportN device file: the kernel has %1, but its ppdev "
+                              "driver is not loaded: sudo modprobe ppdev")
+            .arg(listed(kernelPorts));
+    }
+    return QStringLiteral("no parallel port found: the kernel lists none");
+}
+
+QString unknownNameText(const QString& name, const std::vector<PortCandidate>& ports) {
+    QStringList kernelPorts;
+    QStringList guesses;
+    for (const PortCandidate& port : ports) {
+        if (port.kernelDriver) {
+            kernelPorts << kernelPortText(port);
+        } else {
+            guesses << port.name;
+        }
+    }
+    if (!kernelPorts.isEmpty()) {
+        return QStringLiteral("no parallel port named %1; the kernel's ports here: %2. %3.")
+            .arg(name, listed(kernelPorts), simHint);
+    }
+    if (!guesses.isEmpty()) {
+        const QString usual = QStringLiteral("0x%1").arg(wiring::dataRegister, 0, 16);
+        const QString example = guesses.contains(usual) ? usual : guesses.front();
+        return QStringLiteral("no parallel port named %1: the kernel lists no parallel port "
+                              "here. libieee1284 only guesses at %2 for direct I/O, whether or "
+                              "not a port is there (--port=%3 tries one, as root). %4.")
+            .arg(name, listed(guesses), example, simHint);
+    }
+    return QStringLiteral("no parallel port named %1: the kernel lists no parallel port here. %2.")
+        .arg(name, simHint);
+}
+
 std::unique_ptr<Port> openUntraced(const PortOptions& options, PortDirectory& directory) {
+    auto simulatedRadio = [&options] {
+        auto radio = std::make_unique<SimulatedRadio>(options.simBusy);
+        radio->setLineReport(options.reportLines);
+        return radio;
+    };
     if (options.port == QLatin1String("sim")) {
-        return std::make_unique<SimulatedRadio>(options.simBusy);
+        return simulatedRadio();
     }
     const std::vector<PortCandidate> ports = directory.list();
     if (options.port == QLatin1String("auto")) {
         const PortCandidate* chosen = autoPort(ports);
         if (chosen == nullptr) {
-            auto radio = std::make_unique<SimulatedRadio>(options.simBusy);
-            radio->setReason(QStringLiteral("no parallel port found"));
+            const QString reason = noPortReason(ports, directory.deviceFiles());
+            auto radio = simulatedRadio();
+            radio->setReason(reason);
             return radio;
         }
         return directory.open(chosen->name);
     }
-    QStringList names;
     for (const PortCandidate& port : ports) {
         if (port.name == options.port) {
             return directory.open(port.name);
         }
-        names << port.name;
     }
-    QString known =
-        names.isEmpty()
-            ? QStringLiteral("libieee1284 lists none")
-            : QStringLiteral("the ports here are: %1").arg(names.join(QStringLiteral(", ")));
-    throw PortOpenError(QStringLiteral("no parallel port named %1 (%2); --port=sim drives the "
-                                       "simulated radio")
-                            .arg(options.port, known));
+    throw PortOpenError(unknownNameText(options.port, ports));
 }
 
 } // namespace

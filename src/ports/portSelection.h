@@ -17,6 +17,8 @@ public:
     virtual std::vector<PortCandidate> list() = 0;
     // Opens and claims the named port; throws PortOpenError.
     virtual std::unique_ptr<Port> open(const QString& name) = 0;
+    // The ppdev device files there are, listed or not.
+    virtual std::vector<QString> deviceFiles() { return {}; }
 };
 
 // The ports libieee1284 finds, opened as Ieee1284Port.
@@ -24,16 +26,18 @@ class Ieee1284Directory : public PortDirectory {
 public:
     std::vector<PortCandidate> list() override;
     std::unique_ptr<Port> open(const QString& name) override;
+    std::vector<QString> deviceFiles() override;
 };
 
-// The port "auto" drives: among the kernel's ports (never the direct-I/O
-// candidates), the one at 0x378, else the first; none when there is none.
+// The port "auto" drives: among the kernel's ports whose device file is
+// there (never libieee1284's direct-I/O guesses), the one at 0x378, else the
+// first; none when there is none.
 const PortCandidate* autoPort(const std::vector<PortCandidate>& ports);
 
 // Opens the port the options name, with a trace around it when asked:
-// "sim" the simulated radio, "auto" as autoPort says or the simulated radio
-// when the machine has no port, any other text the port of that name.
-// A port found or named that cannot be opened is a PortOpenError, never a
-// quiet change to the simulation.
+// "sim" the simulated radio, "auto" as autoPort says, any other text the port
+// of that name. "auto" drives the simulated radio, and says why, only where
+// no ppdev device file exists at all. A port found or named that cannot be
+// opened is a PortOpenError, never a quiet change to the simulation.
 std::unique_ptr<Port> openPort(const PortOptions& options, PortDirectory& directory);
 std::unique_ptr<Port> openPort(const PortOptions& options);

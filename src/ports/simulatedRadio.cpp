@@ -33,6 +33,9 @@ QString SimulatedRadio::description() const {
 }
 
 void SimulatedRadio::writeData(uint8_t value) {
+    if (lineReport_ && lines_ != value) {
+        reportLines(value);
+    }
     const bool frame = (value & wiring::frame) != 0;
     const bool clock = (value & wiring::clock) != 0;
     // The very first write only sets the levels: nothing is known of the
@@ -89,6 +92,15 @@ uint8_t SimulatedRadio::readStatus() {
     const int32_t channel = *synthesizer_ + receiveOffsetKhz;
     const bool busy = std::find(busy_.begin(), busy_.end(), channel) != busy_.end();
     return busy ? wiring::statusBusy : 0x00;
+}
+
+void SimulatedRadio::reportLines(uint8_t value) {
+    auto level = [value](uint8_t line) { return (value & line) != 0 ? "high" : "low"; };
+    report_ << "radio: lines: frame " << level(wiring::frame) << " (pin " << wiring::framePin
+            << "), clock " << level(wiring::clock) << " (pin " << wiring::clockPin << "), data "
+            << level(wiring::dataInverted) << " (pin " << wiring::dataPin << "), transmit key "
+            << level(wiring::transmitKey) << " (pin " << wiring::transmitKeyPin << ")\n";
+    report_.flush();
 }
 
 void SimulatedRadio::reportIfChanged() {

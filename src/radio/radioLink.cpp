@@ -19,6 +19,9 @@ void RadioLink::writePort(uint8_t value) {
 }
 
 void RadioLink::output(uint8_t value) {
+    if ((value & wiring::transmitKey) != 0) {
+        keyMayBeUp_ = true;
+    }
     port_.writeData(value);
     written_ = value;
 }
@@ -28,7 +31,10 @@ bool RadioLink::busy() {
         return false;
     }
     try {
-        return (port_.readStatus() & wiring::statusBusy) != 0;
+        const bool channelBusy = (port_.readStatus() & wiring::statusBusy) != 0;
+        // The port answers: every write before this one reached the lines.
+        keyMayBeUp_ = (written_ & wiring::transmitKey) != 0;
+        return channelBusy;
     } catch (const PortFailure& failure) {
         portFailed(failure.text());
         return false;
@@ -37,8 +43,9 @@ bool RadioLink::busy() {
 
 void RadioLink::portFailed(const QString& why) {
     failed_ = true;
+    station_.transmitting = false;
     QString message = QStringLiteral("The radio cannot be driven any more: %1").arg(why);
-    if ((written_ & wiring::transmitKey) != 0) {
+    if ((written_ & wiring::transmitKey) != 0 || keyMayBeUp_) {
         try {
             port_.writeData(0x00);
             written_ = 0x00;
@@ -47,6 +54,7 @@ void RadioLink::portFailed(const QString& why) {
             message += QStringLiteral(". The transmitter may still be keyed: switch the radio off");
         }
     }
+    message += QStringLiteral(". Check the port and its cable, then restart ZELVAR");
     std::fprintf(stderr, "zelvar: %s\n", qPrintable(message));
     if (hooks_ != nullptr) {
         hooks_->portFailed(message);

@@ -19,7 +19,8 @@ public:
 // The port lines and the synthesizer loader. Every byte goes through the
 // station's port latch to the port. A port that fails is said so once, the
 // transmitter released if the port still takes that, and left alone from
-// then on: loads and polls go on without it.
+// then on: loads and polls go on without it, and the station no longer
+// counts as transmitting, since nobody can tell what the key line does.
 class RadioLink {
 public:
     RadioLink(StationState& station, Port& port);
@@ -56,4 +57,9 @@ private:
     LoaderHooks* hooks_ = nullptr;
     bool failed_ = false;
     uint8_t written_ = 0x00; // the last byte the port took
+    // The key line may be up: it was when the port last answered a status
+    // read, or it was raised since. A port may take writes without a word
+    // when they fail (libieee1284 does), so until a read has answered, a
+    // release may not have reached the radio.
+    bool keyMayBeUp_ = false;
 };

@@ -22,4 +22,11 @@ constexpr uint8_t dataInverted = 1u << 2;
 constexpr uint8_t transmitKey = 1u << 4;
 
 constexpr uint8_t statusBusy = 1u << 7;
+
+// The DB-25 pins of those lines (data bit n is pin n + 2; ground is 18 to 25).
+constexpr int framePin = 2;
+constexpr int clockPin = 3;
+constexpr int dataPin = 4;
+constexpr int transmitKeyPin = 6;
+constexpr int busyPin = 11;
 } // namespace wiring

@@ -15,12 +15,13 @@
 
 namespace {
 
-PortCandidate kernelPort(const char* name, unsigned long base) {
+// A port the kernel lists; without ppdev, its device file is not there.
+PortCandidate kernelPort(const char* name, unsigned long base, bool deviceFileExists = true) {
     return {QString::fromLatin1(name), base,
-            QStringLiteral("/dev/%1").arg(QString::fromLatin1(name)), true};
+            QStringLiteral("/dev/%1").arg(QString::fromLatin1(name)), true, deviceFileExists};
 }
 
-// A direct-I/O candidate, as libieee1284 lists them whether or not a port is there.
+// One of libieee1284's guesses for direct I/O, listed whether or not a port is there.
 PortCandidate directPort(unsigned long base) {
     return {QStringLiteral("0x%1").arg(base, 0, 16), base, QStringLiteral("/dev/port"), false};
 }
@@ -32,6 +33,7 @@ public:
     QString refuse; // the name whose opening fails
     QStringList opened;
     int listed = 0;
+    std::vector<QString> files; // the ppdev device files there are
 
     std::vector<PortCandidate> list() override {
         ++listed;
@@ -44,6 +46,7 @@ public:
         }
         return std::make_unique<RecorderPort>();
     }
+    std::vector<QString> deviceFiles() override { return files; }
 };
 
 const std::vector<PortCandidate> noKernelPorts = {directPort(0x278), directPort(0x378),
@@ -58,13 +61,19 @@ private slots:
     void autoPicks_data();
     void autoPicks();
     void autoWithoutPortsDrivesTheSimulation();
+    void autoSaysWhyItSimulates_data();
+    void autoSaysWhyItSimulates();
     void foundPortThatFailsIsAnError_data();
     void foundPortThatFailsIsAnError();
     void namedPorts();
     void simulationNeedsNoPortList();
     void traceWrapsThePort();
+    void unknownNames_data();
+    void unknownNames();
     void failureTexts_data();
     void failureTexts();
+    void directIoTexts_data();
+    void directIoTexts();
     void statusIsTheRawRegister_data();
     void statusIsTheRawRegister();
     void unknownRealPortIsRefused();
@@ -90,6 +99,12 @@ void PortSelectionTest::autoPicks_data() {
     QTest::newRow("a kernel port with no known base")
         << std::vector<PortCandidate>{directPort(0x378), kernelPort("parport0", 0)}
         << QStringLiteral("parport0");
+    QTest::newRow("the port at 0x378 without its device file is passed over")
+        << std::vector<PortCandidate>{kernelPort("parport0", 0x378, false),
+                                      kernelPort("parport1", 0x278)}
+        << QStringLiteral("parport1");
+    QTest::newRow("kernel ports without device files")
+        << std::vector<PortCandidate>{kernelPort("parport0", 0x378, false)} << QString();
 }
 
 void PortSelectionTest::autoPicks() {
@@ -121,6 +136,55 @@ void PortSelectionTest::autoWithoutPortsDrivesTheSimulation() {
     QVERIFY(port->description().contains(QStringLiteral("simulated radio")));
     QVERIFY(port->description().contains(QStringLiteral("27205")));
     QVERIFY(port->description().contains(QStringLiteral("no parallel port found")));
+}
+
+void PortSelectionTest::autoSaysWhyItSimulates_data() {
+    QTest::addColumn<std::vector<PortCandidate>>("ports");
+    QTest::addColumn<std::vector<QString>>("files");
+    QTest::addColumn<QString>("reason"); // empty: refused instead
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("nothing at all") << std::vector<PortCandidate>{} << std::vector<QString>{}
+                                    << "no parallel port found: the kernel lists none" << QString();
+    QTest::newRow("only libieee1284's guesses")
+        << noKernelPorts << std::vector<QString>{}
+        << "no parallel port found: the kernel lists none" << QString();
+    QTest::newRow("a kernel port, ppdev not loaded")
+        << std::vector<PortCandidate>{kernelPort("parport0", 0x378, false)}
+        << std::vector<QString>{}
+        << "no /dev/parportN device file: the kernel has parport0 at 0x378, but its ppdev driver "
+           "is not loaded: sudo modprobe ppdev"
+        << QString();
+    QTest::newRow("two kernel ports, ppdev not loaded")
+        << std::vector<PortCandidate>{kernelPort("parport0", 0x378, false),
+                                      kernelPort("parport1", 0x278, false)}
+        << std::vector<QString>{} << "the kernel has parport0 at 0x378 and parport1 at 0x278, but"
+        << QString();
+    QTest::newRow("a device file with no port behind it")
+        << std::vector<PortCandidate>{} << std::vector<QString>{"/dev/parport0"} << QString()
+        << "cannot drive /dev/parport0: the device file is there, but the kernel lists no "
+           "parallel port behind it";
+}
+
+void PortSelectionTest::autoSaysWhyItSimulates() {
+    QFETCH(std::vector<PortCandidate>, ports);
+    QFETCH(std::vector<QString>, files);
+    QFETCH(QString, reason);
+    QFETCH(QString, refusal);
+
+    FakeDirectory directory;
+    directory.ports = ports;
+    directory.files = files;
+    try {
+        std::unique_ptr<Port> port = openPort(PortOptions{}, directory);
+        QVERIFY2(!reason.isEmpty(), qPrintable(port->description()));
+        QVERIFY(dynamic_cast<SimulatedRadio*>(port.get()) != nullptr);
+        QVERIFY2(port->description().contains(reason), qPrintable(port->description()));
+    } catch (const PortOpenError& error) {
+        QVERIFY2(!refusal.isEmpty(), error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).startsWith(refusal), error.what());
+    }
+    QVERIFY(directory.opened.isEmpty());
 }
 
 void PortSelectionTest::foundPortThatFailsIsAnError_data() {
@@ -156,8 +220,9 @@ void PortSelectionTest::namedPorts() {
         QFAIL("opened a port that is not there");
     } catch (const PortOpenError& error) {
         const QString text = QString::fromUtf8(error.what());
-        QVERIFY2(text.contains(QStringLiteral("parport7")), error.what());
-        QVERIFY2(text.contains(QStringLiteral("0x378, parport0")), error.what());
+        QVERIFY2(text.startsWith(QStringLiteral("no parallel port named parport7; the kernel's "
+                                                "ports here: parport0 at 0x278 (/dev/parport0)")),
+                 error.what());
     }
     QCOMPARE(directory.opened.size(), qsizetype(1));
 }
@@ -186,40 +251,122 @@ void PortSelectionTest::traceWrapsThePort() {
     QVERIFY_THROWS_EXCEPTION(PortOpenError, openPort(options, directory));
 }
 
+void PortSelectionTest::unknownNames_data() {
+    QTest::addColumn<std::vector<PortCandidate>>("ports");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("saysNot");
+
+    QTest::newRow("the kernel's ports are named")
+        << std::vector<PortCandidate>{kernelPort("parport0", 0x378),
+                                      kernelPort("parport1", 0x278, false)}
+        << "no parallel port named nosuch; the kernel's ports here: parport0 at 0x378 "
+           "(/dev/parport0) and parport1 at 0x278. --port=sim drives the simulated radio."
+        << "guess";
+    QTest::newRow("libieee1284's guesses are called guesses")
+        << noKernelPorts
+        << "no parallel port named nosuch: the kernel lists no parallel port here. libieee1284 "
+           "only guesses at 0x278, 0x378 and 0x3bc for direct I/O, whether or not a port is "
+           "there (--port=0x378 tries one, as root). --port=sim drives the simulated radio."
+        << "the ports here";
+    QTest::newRow("nothing listed")
+        << std::vector<PortCandidate>{}
+        << "no parallel port named nosuch: the kernel lists no parallel port here. --port=sim "
+           "drives the simulated radio."
+        << "guess";
+}
+
+void PortSelectionTest::unknownNames() {
+    QFETCH(std::vector<PortCandidate>, ports);
+    QFETCH(QString, says);
+    QFETCH(QString, saysNot);
+
+    FakeDirectory directory;
+    directory.ports = ports;
+    PortOptions options;
+    options.port = QStringLiteral("nosuch");
+    try {
+        openPort(options, directory);
+        QFAIL("opened a port that is not there");
+    } catch (const PortOpenError& error) {
+        const QString text = QString::fromUtf8(error.what());
+        QCOMPARE(text, says);
+        QVERIFY2(!text.contains(saysNot), error.what());
+    }
+}
+
 void PortSelectionTest::failureTexts_data() {
-    QTest::addColumn<bool>("kernel");
     QTest::addColumn<QString>("stage");
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("sysErrno");
     QTest::addColumn<QStringList>("says");
 
     QTest::newRow("no permission on /dev/parport0")
-        << true << "open" << int(E1284_INIT) << EACCES
-        << QStringList{"parport0 (/dev/parport0)", "permission denied", "'lp' group",
+        << "open" << int(E1284_INIT) << EACCES
+        << QStringList{"cannot open parport0 (/dev/parport0): permission denied", "group lp",
+                       "sudo usermod -aG lp $USER", "log out and in again",
                        "PORT ACCESS in man zelvar"};
     QTest::newRow("held by another program")
-        << true << "claim" << int(E1284_SYS) << EBUSY
-        << QStringList{"claim parport0", "in use by another program", "PORT ACCESS in man zelvar"};
-    QTest::newRow("ppdev not loaded") << true << "open" << int(E1284_INIT) << ENOENT
-                                      << QStringList{"modprobe ppdev", "PORT ACCESS in man zelvar"};
-    QTest::newRow("some other failure") << true << "open" << int(E1284_SYS) << EIO
-                                        << QStringList{"the system refused", "Input/output error"};
-    QTest::newRow("direct I/O") << false << "open" << int(E1284_INIT) << 0
-                                << QStringList{"root", "--port=auto", "PORT ACCESS in man zelvar"};
+        << "claim" << int(E1284_SYS) << EBUSY
+        << QStringList{"cannot claim parport0 (/dev/parport0): the port is in use by another "
+                       "program",
+                       "PORT ACCESS in man zelvar"};
+    QTest::newRow("held by the printer driver")
+        << "claim" << int(E1284_SYS) << ENXIO
+        << QStringList{"another driver uses the port", "sudo modprobe -r lp"};
+    QTest::newRow("ppdev not loaded")
+        << "open" << int(E1284_INIT) << ENOENT
+        << QStringList{"its device file /dev/parport0 is missing", "sudo modprobe ppdev",
+                       "PORT ACCESS in man zelvar"};
+    QTest::newRow("no port behind the device file")
+        << "open" << int(E1284_INIT) << ENXIO
+        << QStringList{"no port answers", "No such device or address", "modprobe parport_pc"};
+    QTest::newRow("some other failure")
+        << "open" << int(E1284_SYS) << EIO
+        << QStringList{"cannot open parport0 (/dev/parport0): the system refused "
+                       "(Input/output error)."};
 }
 
 void PortSelectionTest::failureTexts() {
-    QFETCH(bool, kernel);
     QFETCH(QString, stage);
     QFETCH(int, error);
     QFETCH(int, sysErrno);
     QFETCH(QStringList, says);
 
-    const PortCandidate port = kernel ? kernelPort("parport0", 0x378) : directPort(0x378);
-    const QString text = portFailureText(port, stage.toLatin1().constData(), error, sysErrno);
+    const QString text = portFailureText(kernelPort("parport0", 0x378),
+                                         stage.toLatin1().constData(), error, sysErrno);
     for (const QString& part : says) {
         QVERIFY2(text.contains(part), qPrintable(text));
     }
+}
+
+void PortSelectionTest::directIoTexts_data() {
+    QTest::addColumn<int>("ioperm");
+    QTest::addColumn<int>("devPort");
+    QTest::addColumn<QStringList>("says");
+
+    QTest::newRow("not root") << EPERM << EACCES
+                              << QStringList{
+                                     "cannot open 0x378: the kernel lists no parallel port here",
+                                     "only libieee1284's guess",
+                                     "ioperm at 0x378 failed (Operation not permitted)",
+                                     "opening /dev/port failed (Permission denied)",
+                                     "sudo modprobe parport_pc ppdev"};
+    QTest::newRow("root, with neither there")
+        << ENOSYS << ENOENT
+        << QStringList{"ioperm at 0x378 failed (Function not implemented)",
+                       "opening /dev/port failed (No such file or directory)"};
+}
+
+void PortSelectionTest::directIoTexts() {
+    QFETCH(int, ioperm);
+    QFETCH(int, devPort);
+    QFETCH(QStringList, says);
+
+    const QString text = directIoFailureText(directPort(0x378), ioperm, devPort);
+    for (const QString& part : says) {
+        QVERIFY2(text.contains(part), qPrintable(text));
+    }
+    QVERIFY2(!text.contains(QStringLiteral("root rights")), qPrintable(text));
 }
 
 void PortSelectionTest::statusIsTheRawRegister_data() {

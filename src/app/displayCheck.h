@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+// Why the window cannot open at all, told before Qt would abort on it: no
+// X display and no Wayland display for the platforms that need one. Empty
+// when a display may be there (or the platform, offscreen say, needs none);
+// whether a display that is named answers is Qt's to find out.
+QString missingDisplayReason(const QProcessEnvironment& environment);

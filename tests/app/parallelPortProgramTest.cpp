@@ -1,0 +1,576 @@
+// The real program and the real libieee1284 on an emulated kernel parallel
+// port (emulatedParport, with the simulated radio behind it): the same
+// operator actions give the same bytes as on the simulated radio, the port
+// is held alone from start to end, every way a port cannot be had is told
+// with its cause and cure, a port lost while running is said once and
+// claimed for nothing any more, and the wiring check raises what it says.
+#include "support/emulatedParportLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+uint16_t freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The bytes of a text trace: its writes, or its reads.
+std::vector<uint8_t> traceBytes(const QString& path, char kind) {
+    QFile trace(path);
+    std::vector<uint8_t> bytes;
+    if (!trace.open(QIODevice::ReadOnly)) {
+        return bytes;
+    }
+    for (const QByteArray& line : trace.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 3 && fields[1] == QByteArray(1, kind)) {
+            bytes.push_back(static_cast<uint8_t>(fields[2].toUInt(nullptr, 16)));
+        }
+    }
+    return bytes;
+}
+
+// Runs of the same byte taken as one: what a line did, whatever the number
+// of polls that saw it.
+std::vector<uint8_t> levels(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> changes;
+    for (const uint8_t byte : bytes) {
+        if (changes.empty() || changes.back() != byte) {
+            changes.push_back(byte);
+        }
+    }
+    return changes;
+}
+
+QString hex(const std::vector<uint8_t>& bytes) {
+    QStringList text;
+    for (const uint8_t byte : bytes) {
+        text << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return text.join(QLatin1Char(' '));
+}
+
+// One run of the program, on the emulated port (through its host, which
+// hands signals on) or on its own, with a window on the offscreen platform
+// or with no display at all; stdout and stderr kept.
+class ProgramRun {
+public:
+    enum Where { Emulated, Alone };
+    enum Display { Offscreen, None };
+
+    ProgramRun(const QString& folder, const QStringList& hostOptions, const QStringList& arguments,
+               Where where = Emulated, Display display = Offscreen)
+        : folder_(folder), log_(QDir(folder).filePath(QStringLiteral("port.log"))) {
+        const bool emulated = where == Emulated;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+        if (display == Offscreen) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+                environment.remove(QString::fromLatin1(name));
+            }
+        }
+        process_.setProcessEnvironment(environment);
+        QStringList line;
+        if (emulated) {
+            line << QStringLiteral("--log") << log_ << hostOptions << QStringLiteral("--")
+                 << QStringLiteral(ZELVAR_PROGRAM) << arguments;
+            process_.start(QStringLiteral(ZELVAR_EMULATED_PARPORT), line);
+        } else {
+            process_.start(QStringLiteral(ZELVAR_PROGRAM), arguments);
+        }
+    }
+    ~ProgramRun() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(30000);
+        }
+    }
+
+    QProcess& process() { return process_; }
+    EmulatedParportLog log() const { return EmulatedParportLog(log_); }
+    const QString& errors() {
+        errors_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        return errors_;
+    }
+    const QString& output() {
+        output_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
+        return output_;
+    }
+    bool waitForErrors(const QString& text, int timeoutMs = 30000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!errors().contains(text) && !deadline.hasExpired() &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+        }
+        return errors().contains(text);
+    }
+    bool waitForOutput(const QString& text, int timeoutMs = 30000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!output().contains(text) && !deadline.hasExpired() &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+        }
+        return output().contains(text);
+    }
+    bool waitForLog(const QString& text, int timeoutMs = 30000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (log().count(text) == 0 && !deadline.hasExpired()) {
+            QTest::qWait(20);
+        }
+        return log().count(text) > 0;
+    }
+    // Ends the run with a signal; its exit status, -1 when it does not end.
+    int stop(int signal = SIGTERM) {
+        ::kill(static_cast<pid_t>(process_.processId()), signal);
+        return finish();
+    }
+    int finish() {
+        if (!process_.waitForFinished(30000) || process_.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        errors();
+        output();
+        return process_.exitCode();
+    }
+
+private:
+    QString folder_;
+    QString log_;
+    QProcess process_;
+    QString errors_;
+    QString output_;
+};
+
+// A remote-control client on the loopback address, one line a command.
+class Remote {
+public:
+    bool connect(uint16_t port) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            socket_.connectToHost(QHostAddress::LocalHost, port);
+            if (socket_.waitForConnected(1000)) {
+                return true;
+            }
+            socket_.abort();
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    // The command's first answer line.
+    QString ask(const QString& command) {
+        socket_.write(command.toLatin1() + '\n');
+        socket_.flush();
+        while (!socket_.canReadLine()) {
+            if (!socket_.waitForReadyRead(30000)) {
+                return QStringLiteral("(no answer)");
+            }
+        }
+        return QString::fromLatin1(socket_.readLine()).trimmed();
+    }
+
+private:
+    QTcpSocket socket_;
+};
+
+// The operator's actions of one run, through the remote control, with the
+// answers they had.
+QStringList operatorSession(Remote& remote) {
+    QStringList answers;
+    for (const char* command : {"F 27205000", "\\get_dcd", "T 1", "t", "T 0", "\\get_dcd", "E 3",
+                                "f", "\\get_dcd", "V VFOA", "f", "\\get_dcd"}) {
+        answers << QStringLiteral("%1 -> %2")
+                       .arg(QLatin1String(command), remote.ask(QLatin1String(command)));
+    }
+    return answers;
+}
+
+// Waits for the first poll to have set the VFO up (and loaded it).
+bool startedUp(Remote& remote) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        if (remote.ask(QStringLiteral("f")) == u"27200000") {
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+} // namespace
+
+class ParallelPortProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sameBytesAsTheSimulatedRadio_data();
+    void sameBytesAsTheSimulatedRadio();
+    void portThatCannotBeHad_data();
+    void portThatCannotBeHad();
+    void portLostWhileRunning_data();
+    void portLostWhileRunning();
+    void wiringCheck_data();
+    void wiringCheck();
+
+private:
+    QTemporaryDir folder_;
+};
+
+void ParallelPortProgramTest::initTestCase() {
+    // umockdev's ioctl sockets live in the testbed under TMPDIR, and a unix
+    // socket's path is short.
+    if (qEnvironmentVariable("TMPDIR").size() > 40) {
+        qputenv("TMPDIR", "/tmp");
+    }
+    QVERIFY(folder_.isValid());
+}
+
+void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio_data() {
+    QTest::addColumn<QString>("port");
+    QTest::newRow("--port=auto") << QStringLiteral("auto");
+    QTest::newRow("--port=parport0") << QStringLiteral("parport0");
+}
+
+void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
+    QFETCH(QString, port);
+
+    // The simulated radio, traced.
+    QTemporaryDir simFolder;
+    const QString trace = simFolder.filePath(QStringLiteral("run.log"));
+    uint16_t tcpPort = freePort();
+    QStringList simAnswers;
+    {
+        ProgramRun sim(simFolder.path(), {},
+                       {QStringLiteral("--port=sim"), QStringLiteral("--sim-busy=27205"),
+                        QStringLiteral("--trace=") + trace,
+                        QStringLiteral("--rigctl-port=%1").arg(tcpPort)},
+                       ProgramRun::Alone);
+        Remote remote;
+        QVERIFY2(remote.connect(tcpPort), qPrintable(sim.errors()));
+        QVERIFY(startedUp(remote));
+        simAnswers = operatorSession(remote);
+        QCOMPARE(sim.stop(), 0);
+    }
+
+    // The same on the emulated port, the same radio behind it.
+    QTemporaryDir folder;
+    tcpPort = freePort();
+    ProgramRun run(
+        folder.path(), {QStringLiteral("--sim-busy=27205")},
+        {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+    Remote remote;
+    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
+    QVERIFY(startedUp(remote));
+    const QStringList answers = operatorSession(remote);
+    QCOMPARE(run.stop(), 0);
+
+    QVERIFY2(run.errors().contains(
+                 QStringLiteral("zelvar: driving parallel port parport0 at 0x378 (/dev/parport0)")),
+             qPrintable(run.errors()));
+    QCOMPARE(answers, simAnswers);
+    // The busy line came through the port from the radio behind it.
+    QVERIFY2(answers.contains(QStringLiteral("\\get_dcd -> 1")), qPrintable(answers.join('\n')));
+    const EmulatedParportLog log = run.log();
+    QCOMPARE(hex(log.writes()), hex(traceBytes(trace, 'W')));
+    QCOMPARE(hex(levels(log.reads())), hex(levels(traceBytes(trace, 'R'))));
+
+    // The port was the program's alone, claimed once at start and released
+    // once at the end, after the last write.
+    const int session = log.exclusiveClient();
+    QVERIFY2(session != 0, qPrintable(log.events.join('\n')));
+    const QStringList events = log.clientEvents(session);
+    QCOMPARE(events.count(QStringLiteral("PPCLAIM = 0")), 1);
+    QCOMPARE(events.count(QStringLiteral("PPRELEASE = 0")), 1);
+    QCOMPARE(events.last(), QStringLiteral("close"));
+    qsizetype firstWrite = -1;
+    qsizetype lastWrite = -1;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].startsWith(QStringLiteral("PPWDATA"))) {
+            firstWrite = firstWrite < 0 ? i : firstWrite;
+            lastWrite = i;
+        }
+    }
+    QVERIFY(events.indexOf(QStringLiteral("PPCLAIM = 0")) < firstWrite);
+    QVERIFY(events.indexOf(QStringLiteral("PPRELEASE = 0")) > lastWrite);
+    // No other client wrote.
+    QCOMPARE(log.count(QStringLiteral("PPWDATA")), events.filter(QStringLiteral("PPWDATA")).size());
+    QVERIFY(log.count(QStringLiteral("exit 0")) == 1);
+}
+
+void ParallelPortProgramTest::portThatCannotBeHad_data() {
+    QTest::addColumn<QStringList>("hostOptions");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("status"); // 0: it runs (on the simulated radio) until stopped
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<QStringList>("saysNot");
+
+    const QStringList lpCure = {"cannot open parport0 (/dev/parport0): permission denied",
+                                "sudo usermod -aG lp $USER", "log out and in again",
+                                "PORT ACCESS in man zelvar"};
+    const QStringList noSimulation = {"simulated radio", "direct I/O", "root rights"};
+    QTest::newRow("not permitted, auto")
+        << QStringList{"--open-error", "EACCES"} << "auto" << 2 << lpCure << noSimulation;
+    QTest::newRow("not permitted, by name")
+        << QStringList{"--open-error", "EACCES"} << "parport0" << 2 << lpCure << noSimulation;
+    QTest::newRow("not permitted once libieee1284 has looked")
+        << QStringList{"--open-error", "EACCES@2"} << "auto" << 2 << lpCure << noSimulation;
+    QTest::newRow("not permitted, with /dev/port to fall back on")
+        << QStringList{"--open-error", "EACCES", "--dev-port"} << "auto" << 2 << lpCure
+        << noSimulation;
+    QTest::newRow("no port behind the device file")
+        << QStringList{"--open-error", "ENXIO"} << "parport0" << 2
+        << QStringList{"cannot open parport0 (/dev/parport0): no port answers",
+                       "No such device or address"}
+        << noSimulation;
+    QTest::newRow("ppdev not loaded, auto")
+        << QStringList{"--no-device-file"} << "auto" << 0
+        << QStringList{"zelvar: driving the simulated radio (no /dev/parportN device file: the "
+                       "kernel has parport0 at 0x378, but its ppdev driver is not loaded: sudo "
+                       "modprobe ppdev)"}
+        << QStringList{"cannot"};
+    QTest::newRow("ppdev not loaded, by name")
+        << QStringList{"--no-device-file"} << "parport0" << 2
+        << QStringList{"its device file /dev/parport0 is missing", "sudo modprobe ppdev"}
+        << noSimulation;
+    QTest::newRow("in use")
+        << QStringList{"--claim-error", "EBUSY@2"} << "auto" << 2
+        << QStringList{"cannot claim parport0 (/dev/parport0): the port is in use"} << noSimulation;
+    QTest::newRow("held by the printer driver")
+        << QStringList{"--claim-error", "ENXIO@2"} << "parport0" << 2
+        << QStringList{"another driver uses the port", "sudo modprobe -r lp"} << noSimulation;
+    QTest::newRow("exclusive access refused")
+        << QStringList{"--ioctl-error", "EIO@3"} << "parport0" << 2
+        << QStringList{"cannot open parport0 (/dev/parport0)", "Input/output error"}
+        << noSimulation;
+    QTest::newRow("no port, auto")
+        << QStringList{"--no-port"} << "auto" << 0
+        << QStringList{"zelvar: driving the simulated radio (no parallel port found: the kernel "
+                       "lists none)"}
+        << QStringList{"0x278"};
+    QTest::newRow("no port, a name")
+        << QStringList{"--no-port"} << "parport0" << 2
+        << QStringList{"no parallel port named parport0: the kernel lists no parallel port here",
+                       "libieee1284 only guesses at 0x278, 0x378 and 0x3bc"}
+        << QStringList{"the ports here", "the kernel's ports"};
+    QTest::newRow("no port, a guessed address")
+        << QStringList{"--no-port"} << "0x378" << 2
+        << QStringList{"cannot open 0x378: the kernel lists no parallel port here",
+                       "ioperm at 0x378 failed (Operation not permitted)",
+                       "opening /dev/port failed (No such file or directory)"}
+        << QStringList{"root rights", "permission denied"};
+    QTest::newRow("a port, another name")
+        << QStringList{} << "parport3" << 2
+        << QStringList{"no parallel port named parport3; the kernel's ports here: parport0 at "
+                       "0x378 (/dev/parport0)"}
+        << QStringList{"0x278"};
+}
+
+void ParallelPortProgramTest::portThatCannotBeHad() {
+    QFETCH(QStringList, hostOptions);
+    QFETCH(QString, port);
+    QFETCH(int, status);
+    QFETCH(QStringList, says);
+    QFETCH(QStringList, saysNot);
+
+    QTemporaryDir folder;
+    ProgramRun run(folder.path(), hostOptions, {QStringLiteral("--port=") + port});
+    if (status == 0) {
+        QVERIFY2(run.waitForErrors(QStringLiteral("zelvar: driving")), qPrintable(run.errors()));
+        QTest::qWait(500); // the first poll: the simulated radio, not the port, is loaded
+        QCOMPARE(run.stop(), 0);
+    } else {
+        QCOMPARE(run.finish(), status);
+    }
+    const QString errors = run.errors();
+    for (const QString& part : says) {
+        QVERIFY2(errors.contains(part), qPrintable(errors));
+    }
+    for (const QString& part : saysNot) {
+        QVERIFY2(!errors.contains(part), qPrintable(errors));
+    }
+    // Nothing reached the lines, by ppdev or by direct I/O.
+    const EmulatedParportLog log = run.log();
+    QVERIFY2(log.writes().empty(), qPrintable(log.events.join('\n')));
+    QCOMPARE(log.count(QStringLiteral("dev-port")), log.count(QStringLiteral("dev-port 0 bytes")));
+    QCOMPARE(log.count(QStringLiteral("(still claimed)")), 0);
+}
+
+void ParallelPortProgramTest::portLostWhileRunning_data() {
+    QTest::addColumn<QStringList>("hostOptions");
+    QTest::addColumn<bool>("keyed");     // the transmitter keyed when the port goes
+    QTest::addColumn<QString>("finder"); // the remote command that meets the loss; empty: the poll
+    QTest::addColumn<QString>("why");
+
+    // Start-up takes 5 ioctls, the first load 110: the third poll's read fails.
+    QTest::newRow("gone while receiving")
+        << QStringList{"--ioctl-error", "ENODEV@118"} << false << QString() << "No such device";
+    QTest::newRow("failing while receiving")
+        << QStringList{"--ioctl-error", "EIO@118"} << false << QString() << "Input/output error";
+    QTest::newRow("gone while keyed, found by a busy query")
+        << QStringList{} << true << QStringLiteral("\\get_dcd") << "No such device";
+    QTest::newRow("gone while keyed, found after the release")
+        << QStringList{} << true << QStringLiteral("T 0") << "No such device";
+}
+
+void ParallelPortProgramTest::portLostWhileRunning() {
+    QFETCH(QStringList, hostOptions);
+    QFETCH(bool, keyed);
+    QFETCH(QString, finder);
+    QFETCH(QString, why);
+
+    QTemporaryDir folder;
+    const QString commands = folder.filePath(QStringLiteral("commands"));
+    QVERIFY(::mkfifo(QFile::encodeName(commands).constData(), 0600) == 0);
+    const uint16_t tcpPort = freePort();
+    ProgramRun run(
+        folder.path(), hostOptions + QStringList{QStringLiteral("--commands"), commands},
+        {QStringLiteral("--port=auto"), QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+    Remote remote;
+    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
+    const QString lost = QStringLiteral("The radio cannot be driven any more");
+    if (keyed) {
+        QVERIFY(startedUp(remote));
+        QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
+        QVERIFY(run.waitForLog(QStringLiteral("PPWDATA 0x10 = 0")));
+        QFile fifo(commands);
+        QVERIFY(fifo.open(QIODevice::WriteOnly));
+        fifo.write("ioctl-error ENODEV\n");
+        fifo.close();
+        QVERIFY(run.waitForLog(QStringLiteral("command ioctl-error ENODEV")));
+        const QString answer = remote.ask(finder);
+        QCOMPARE(answer, finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6"));
+    }
+    QVERIFY2(run.waitForErrors(lost), qPrintable(run.errors()));
+
+    // Said once, with the cause; the key's state is not known any more.
+    QTest::qWait(1500);
+    const QString errors = run.errors();
+    QCOMPARE(errors.count(lost), 1);
+    QVERIFY2(errors.contains(QStringLiteral("unable to read from parallel port parport0 at 0x378 "
+                                            "(/dev/parport0): ") +
+                             why),
+             qPrintable(errors));
+    QCOMPARE(errors.contains(QStringLiteral("The transmitter may still be keyed")), keyed);
+    QVERIFY2(!errors.contains(QStringLiteral("was released")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("restart ZELVAR")), qPrintable(errors));
+
+    // What needs the radio answers as an I/O error; what is the program's own
+    // still answers.
+    for (const char* command :
+         {"t", "f", "T 1", "T 0", "F 27300000", "E 2", "\\get_dcd", "V VFOA", "+\\get_ptt"}) {
+        QCOMPARE(remote.ask(QLatin1String(command)), QStringLiteral("RPRT -6"));
+    }
+    QCOMPARE(remote.ask(QStringLiteral("v")), QStringLiteral("VFOA"));
+    QCOMPARE(run.errors().count(lost), 1);
+
+    // The dead port is not polled any more.
+    const qsizetype reads = run.log().count(QStringLiteral("PPRSTATUS"));
+    QTest::qWait(1500);
+    QCOMPARE(run.log().count(QStringLiteral("PPRSTATUS")), reads);
+
+    // A signal still ends the run: no box holds it.
+    QCOMPARE(run.stop(), 0);
+}
+
+void ParallelPortProgramTest::wiringCheck_data() {
+    QTest::addColumn<bool>("emulated");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("lines"); // the writes before the busy line is watched
+
+    QTest::newRow("the emulated port")
+        << true << "--line-test" << QByteArray() << 0 << "00 01 00 02 00 04 00";
+    QTest::newRow("the emulated port, the transmit key confirmed")
+        << true << "--line-test=key" << QByteArray("yes\n") << 0 << "00 01 00 02 00 04 00 10 00";
+    QTest::newRow("the emulated port, the transmit key declined")
+        << true << "--line-test=key" << QByteArray("no\n") << 1 << "";
+    QTest::newRow("the simulated radio")
+        << false << "--line-test" << QByteArray() << 0 << "00 01 00 02 00 04 00";
+}
+
+void ParallelPortProgramTest::wiringCheck() {
+    QFETCH(bool, emulated);
+    QFETCH(QString, option);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    QFETCH(QString, lines);
+
+    QTemporaryDir folder;
+    const QString commands = folder.filePath(QStringLiteral("commands"));
+    QVERIFY(::mkfifo(QFile::encodeName(commands).constData(), 0600) == 0);
+    const QString trace = folder.filePath(QStringLiteral("run.log"));
+    QStringList arguments{option};
+    arguments << (emulated ? QStringLiteral("--port=parport0") : QStringLiteral("--port=sim"));
+    if (!emulated) {
+        arguments << QStringLiteral("--trace=") + trace;
+    }
+    // No display: the check needs none.
+    ProgramRun run(folder.path(), {QStringLiteral("--commands"), commands}, arguments,
+                   emulated ? ProgramRun::Emulated : ProgramRun::Alone, ProgramRun::None);
+    QVERIFY(run.process().waitForStarted());
+    run.process().write(answer);
+    run.process().closeWriteChannel();
+    if (status != 0) {
+        QCOMPARE(run.finish(), status);
+        QVERIFY2(run.output().contains(QStringLiteral("Not confirmed: no line was raised.")),
+                 qPrintable(run.output()));
+        QVERIFY(run.log().writes().empty());
+        return;
+    }
+    QVERIFY2(run.waitForOutput(QStringLiteral("pin 11 high: the radio says the channel is free")),
+             qPrintable(run.output() + run.errors()));
+    const auto written = [&] { return emulated ? run.log().writes() : traceBytes(trace, 'W'); };
+    QCOMPARE(hex(written()), lines);
+    const QString output = run.output();
+    QVERIFY2(output.contains(QStringLiteral("frame (data bit 0): pin 2 high for 2 s")),
+             qPrintable(output));
+    QVERIFY(output.contains(QStringLiteral("clock (data bit 1): pin 3 high for 2 s")));
+    QVERIFY(output.contains(QStringLiteral("data (data bit 2): pin 4 high for 2 s")));
+    QCOMPARE(output.contains(QStringLiteral("transmit key (data bit 4): pin 6 high")),
+             option.endsWith(QStringLiteral("key")));
+
+    if (emulated) {
+        // The radio pulls the busy pin low: bit 7 of the register set.
+        QFile fifo(commands);
+        QVERIFY(fifo.open(QIODevice::WriteOnly));
+        fifo.write("status 0x80\n");
+        fifo.flush();
+        QVERIFY2(
+            run.waitForOutput(QStringLiteral("pin 11 low: the radio says the channel is busy")),
+            qPrintable(run.output()));
+        fifo.write("radio\n");
+        fifo.close();
+        QTRY_COMPARE_WITH_TIMEOUT(run.output().count(QStringLiteral("pin 11 high")), 2, 30000);
+    } else {
+        QVERIFY2(run.errors().contains(QStringLiteral(
+                     "radio: lines: frame high (pin 2), clock low (pin 3), data low (pin 4), "
+                     "transmit key low (pin 6)")),
+                 qPrintable(run.errors()));
+        QVERIFY(
+            run.errors().contains(QStringLiteral("radio: lines: frame low (pin 2), clock high")));
+    }
+    QCOMPARE(run.stop(SIGINT), 0);
+    QVERIFY(run.output().endsWith(QStringLiteral("Stopped: all data lines low.\n")));
+    QCOMPARE(written().back(), uint8_t(0x00));
+    if (emulated) {
+        const EmulatedParportLog log = run.log();
+        const QStringList events = log.clientEvents(log.exclusiveClient());
+        QCOMPARE(events.count(QStringLiteral("PPCLAIM = 0")), 1);
+        QCOMPARE(events.count(QStringLiteral("PPRELEASE = 0")), 1);
+        QCOMPARE(events.last(), QStringLiteral("close"));
+    }
+}
+
+QTEST_GUILESS_MAIN(ParallelPortProgramTest)
+#include "parallelPortProgramTest.moc"

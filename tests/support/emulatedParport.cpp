@@ -1,0 +1,597 @@
+#include "support/emulatedParport.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <umockdev.h>
+
+// parportShim sends this just before the program closes the node.
+constexpr unsigned long closeNotice = _IO('p', 0xfe);
+
+struct EmulatedParport::Client {
+    int id = 0;
+    bool claimed = false;
+    bool registered = false; // the kernel registers the device at its first claim
+    bool closed = false;
+    bool exclusive = false;
+    int mode = IEEE1284_MODE_COMPAT;
+    int flags = 0;
+};
+
+namespace {
+
+const char* requestName(unsigned long request) {
+    switch (request) {
+    case PPSETMODE:
+        return "PPSETMODE";
+    case PPRSTATUS:
+        return "PPRSTATUS";
+    case PPRCONTROL:
+        return "PPRCONTROL";
+    case PPWCONTROL:
+        return "PPWCONTROL";
+    case PPFCONTROL:
+        return "PPFCONTROL";
+    case PPRDATA:
+        return "PPRDATA";
+    case PPWDATA:
+        return "PPWDATA";
+    case PPCLAIM:
+        return "PPCLAIM";
+    case PPRELEASE:
+        return "PPRELEASE";
+    case PPYIELD:
+        return "PPYIELD";
+    case PPEXCL:
+        return "PPEXCL";
+    case PPDATADIR:
+        return "PPDATADIR";
+    case PPNEGOT:
+        return "PPNEGOT";
+    case PPGETMODES:
+        return "PPGETMODES";
+    case PPGETMODE:
+        return "PPGETMODE";
+    case PPSETFLAGS:
+        return "PPSETFLAGS";
+    case PPGETFLAGS:
+        return "PPGETFLAGS";
+    default:
+        return nullptr;
+    }
+}
+
+std::string hexByte(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", value & 0xFFu);
+    return text;
+}
+
+EmulatedParport::Client& stateOf(UMockdevIoctlClient* client) {
+    return *static_cast<EmulatedParport::Client*>(
+        g_object_get_data(G_OBJECT(client), "parport-state"));
+}
+
+int intArgument(const UMockdevIoctlData* data) {
+    int value = 0;
+    std::memcpy(&value, data->data, sizeof value);
+    return value;
+}
+
+void setIntArgument(UMockdevIoctlData* data, int value) {
+    std::memcpy(data->data, &value, sizeof value);
+}
+
+bool writeFile(const std::string& root, const std::string& path, const std::string& contents,
+               std::string& why) {
+    const std::string full = root + "/" + path;
+    const std::string folder = full.substr(0, full.rfind('/'));
+    if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
+        why = "cannot make " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ofstream file(full);
+    file << contents;
+    if (!file.flush()) {
+        why = "cannot write " + full;
+        return false;
+    }
+    return true;
+}
+
+extern "C" {
+void onClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    static_cast<EmulatedParport*>(self)->onConnected(client);
+}
+gboolean onHandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    return static_cast<EmulatedParport*>(self)->onIoctl(client);
+}
+gboolean onHandleRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    return static_cast<EmulatedParport*>(self)->onReadWrite(client, "read");
+}
+gboolean onHandleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
+    return static_cast<EmulatedParport*>(self)->onReadWrite(client, "write");
+}
+}
+
+struct Watch {
+    EmulatedParport* port;
+    UMockdevIoctlClient* client;
+};
+
+extern "C" gboolean onWatch(gpointer data) {
+    auto* watch = static_cast<Watch*>(data);
+    return watch->port->watchConnection(watch->client) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+extern "C" void freeWatch(gpointer data) {
+    auto* watch = static_cast<Watch*>(data);
+    g_object_unref(watch->client);
+    delete watch;
+}
+
+} // namespace
+
+int EmulatedParport::errnoFromName(const std::string& name) {
+    for (const int error : {EACCES, ENOENT, EBUSY, ENODEV, ENXIO, EIO, EINVAL, EPERM, EAGAIN}) {
+        if (name == errnoName(error)) {
+            return error;
+        }
+    }
+    return std::atoi(name.c_str());
+}
+
+const char* EmulatedParport::errnoName(int error) {
+    switch (error) {
+    case 0:
+        return "0";
+    case EACCES:
+        return "EACCES";
+    case ENOENT:
+        return "ENOENT";
+    case EBUSY:
+        return "EBUSY";
+    case ENODEV:
+        return "ENODEV";
+    case ENXIO:
+        return "ENXIO";
+    case EIO:
+        return "EIO";
+    case EINVAL:
+        return "EINVAL";
+    case ENOTTY:
+        return "ENOTTY";
+    case EPERM:
+        return "EPERM";
+    case EFAULT:
+        return "EFAULT";
+    case EAGAIN:
+        return "EAGAIN";
+    default:
+        return "E?";
+    }
+}
+
+std::optional<EmulatedParport::Fault> EmulatedParport::parseFault(const std::string& text) {
+    const std::size_t at = text.find('@');
+    Fault fault;
+    fault.error = errnoFromName(text.substr(0, at));
+    if (at != std::string::npos) {
+        fault.fromNth = static_cast<unsigned>(std::strtoul(text.c_str() + at + 1, nullptr, 0));
+    }
+    if (fault.error <= 0 || fault.fromNth == 0) {
+        return std::nullopt;
+    }
+    return fault;
+}
+
+EmulatedParport::EmulatedParport() = default;
+
+EmulatedParport::~EmulatedParport() {
+    if (handler_ != nullptr) {
+        umockdev_testbed_detach_ioctl(testbed_, "/dev/parport0", nullptr);
+        g_clear_object(&handler_);
+    }
+    g_clear_object(&testbed_); // removes the folder
+}
+
+std::string EmulatedParport::root() const {
+    gchar* root = umockdev_testbed_get_root_dir(testbed_);
+    std::string text = root;
+    g_free(root);
+    return text;
+}
+
+bool EmulatedParport::buildTestbed(const Setup& setup, std::string& why) {
+    const std::string bed = root();
+    // The folders are there even when empty, so that nothing under /dev
+    // falls through to the host's.
+    if (!writeFile(bed, "dev/.keep", "", why)) {
+        return false;
+    }
+    if (setup.withDevPort && !writeFile(bed, "dev/port", "", why)) {
+        return false;
+    }
+    if (setup.noPort) {
+        return true;
+    }
+    const bool written =
+        writeFile(bed, "proc/sys/dev/parport/parport0/base-addr", "888\t0\n", why) &&
+        writeFile(bed, "proc/sys/dev/parport/parport0/irq", "-1\n", why) &&
+        writeFile(bed, "proc/sys/dev/parport/parport0/dma", "-1\n", why) &&
+        writeFile(bed, "proc/sys/dev/parport/parport0/modes", "PCSPP,TRISTATE\n", why) &&
+        writeFile(bed, "proc/sys/dev/parport/parport0/spintime", "500\n", why) &&
+        writeFile(bed, "proc/sys/dev/parport/parport0/devices/active", "none\n", why) &&
+        writeFile(bed, "proc/sys/dev/parport/default/spintime", "500\n", why) &&
+        writeFile(bed, "proc/sys/dev/parport/default/timeslice", "200\n", why);
+    if (!written || setup.noDeviceFile) {
+        return written;
+    }
+    GError* error = nullptr;
+    // A node with contents is a plain file; without, umockdev would make a
+    // pty, whose line discipline has no business here.
+    if (!umockdev_testbed_add_from_string(testbed_,
+                                          "P: /devices/virtual/ppdev/parport0\n"
+                                          "N: parport0=00\n"
+                                          "E: SUBSYSTEM=ppdev\n"
+                                          "E: DEVNAME=/dev/parport0\n"
+                                          "E: MAJOR=99\n"
+                                          "E: MINOR=0\n"
+                                          "A: dev=99:0\n",
+                                          &error)) {
+        why = error->message;
+        g_error_free(error);
+        return false;
+    }
+    handler_ = static_cast<UMockdevIoctlBase*>(g_object_new(UMOCKDEV_TYPE_IOCTL_BASE, nullptr));
+    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(onHandleIoctl), this);
+    g_signal_connect(handler_, "handle-read", G_CALLBACK(onHandleRead), this);
+    g_signal_connect(handler_, "handle-write", G_CALLBACK(onHandleWrite), this);
+    g_signal_connect(handler_, "client-connected", G_CALLBACK(onClientConnected), this);
+    if (!umockdev_testbed_attach_ioctl(testbed_, "/dev/parport0", handler_, &error)) {
+        why = error->message;
+        g_error_free(error);
+        return false;
+    }
+    return true;
+}
+
+bool EmulatedParport::start(const Setup& setup, std::string& why) {
+    log_ = setup.log;
+    fixedStatus_ = setup.status;
+    claimFault_ = setup.claimFault;
+    ioctlFault_ = setup.ioctlFault;
+    radio_ = std::make_unique<SimulatedRadio>(setup.simBusy, radioReport_);
+    testbed_ = umockdev_testbed_new();
+    // The preload connects to ROOT/ioctl//dev/parport0, a unix socket path.
+    const std::string socket = root() + "/ioctl//dev/parport0";
+    if (socket.size() >= sizeof(sockaddr_un{}.sun_path)) {
+        why = "the testbed " + root() + " is too deep for a unix socket path: use a shorter TMPDIR";
+        return false;
+    }
+    return buildTestbed(setup, why);
+}
+
+void EmulatedParport::logLocked(const std::string& text) {
+    if (log_ != nullptr) {
+        std::fprintf(log_, "%u %s\n", ++sequence_, text.c_str());
+        std::fflush(log_);
+    }
+}
+
+void EmulatedParport::log(const std::string& text) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    logLocked(text);
+}
+
+void EmulatedParport::logRadioReport() {
+    std::istringstream lines(radioReport_.str());
+    for (std::string line; std::getline(lines, line);) {
+        logLocked(line);
+    }
+    radioReport_.str({});
+}
+
+bool EmulatedParport::command(const std::string& rawLine) {
+    std::string line = rawLine;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {
+        line.pop_back();
+    }
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (line.rfind("status ", 0) == 0) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
+        if (end == line.c_str() + 7 || value > 0xFF) {
+            return false;
+        }
+        fixedStatus_ = static_cast<uint8_t>(value);
+    } else if (line == "radio") {
+        fixedStatus_.reset();
+    } else if (line.rfind("ioctl-error ", 0) == 0) {
+        const std::optional<Fault> fault = parseFault(line.substr(12));
+        if (!fault) {
+            return false;
+        }
+        ioctlFault_ = Fault{fault->error, ioctls_ + 1};
+    } else {
+        return false;
+    }
+    logLocked("command " + line);
+    return true;
+}
+
+void EmulatedParport::followCommands(const std::string& fifo) {
+    std::thread([this, fifo] {
+        // Read and write: the FIFO stays open while writers come and go.
+        std::fstream in(fifo, std::ios::in | std::ios::out);
+        for (std::string line; std::getline(in, line);) {
+            if (!command(line)) {
+                log("command refused: " + line);
+            }
+        }
+    }).detach();
+}
+
+bool EmulatedParport::waitClosed(int timeoutMs) {
+    for (int waited = 0;; waited += 10) {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            if (connected_ <= 0) {
+                return true;
+            }
+        }
+        if (waited >= timeoutMs) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+long EmulatedParport::devPortSize() const {
+    struct stat status {};
+    if (::stat((root() + "/dev/port").c_str(), &status) != 0) {
+        return -1;
+    }
+    return static_cast<long>(status.st_size);
+}
+
+uint8_t EmulatedParport::status() {
+    return fixedStatus_ ? *fixedStatus_ : radio_->readStatus();
+}
+
+bool EmulatedParport::needClaim(const Client& state, Outcome& outcome) {
+    if (!state.claimed) {
+        outcome.result = -1;
+        outcome.error = EINVAL; // ppdev: claim the port first
+        return false;
+    }
+    return true;
+}
+
+void EmulatedParport::releaseOnClose(Client& state) {
+    if (state.claimed && owner_ == &state) {
+        owner_ = nullptr; // the kernel releases a port left claimed
+    }
+    if (state.exclusive && state.registered) {
+        exclusiveHeld_ = false;
+    }
+}
+
+void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsigned long request,
+                              Outcome& outcome) {
+    UMockdevIoctlData* data = nullptr;
+    const std::size_t size = _IOC_DIR(request) != _IOC_NONE ? _IOC_SIZE(request) : 0;
+    if (size > 0) {
+        GError* error = nullptr;
+        data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, &error);
+        if (data == nullptr) {
+            g_clear_error(&error);
+            outcome.result = -1;
+            outcome.error = EFAULT;
+            return;
+        }
+    }
+    auto fail = [&outcome](int error) {
+        outcome.result = -1;
+        outcome.error = error;
+    };
+    switch (request) {
+    case PPEXCL:
+        if (state.registered) {
+            fail(EINVAL); // too late: the device is registered already
+        } else {
+            state.exclusive = true;
+        }
+        break;
+    case PPCLAIM:
+        ++claims_;
+        if (claimFault_ && claims_ >= claimFault_->fromNth) {
+            fail(claimFault_->error);
+            outcome.detail += " (injected)";
+        } else if (state.claimed) {
+            fail(EINVAL);
+        } else if (owner_ != nullptr || (exclusiveHeld_ && !state.registered)) {
+            // The kernel would make a second claim wait; a test must not hang.
+            fail(EBUSY);
+        } else {
+            state.registered = true;
+            exclusiveHeld_ = exclusiveHeld_ || state.exclusive;
+            state.claimed = true;
+            owner_ = &state;
+        }
+        break;
+    case PPRELEASE:
+        if (needClaim(state, outcome)) {
+            state.claimed = false;
+            owner_ = nullptr;
+        }
+        break;
+    case PPYIELD:
+        needClaim(state, outcome);
+        break;
+    case PPSETMODE:
+        state.mode = intArgument(data);
+        outcome.detail += " " + hexByte(static_cast<unsigned>(state.mode));
+        break;
+    case PPGETMODE:
+        setIntArgument(data, state.mode);
+        break;
+    case PPGETMODES: {
+        const unsigned modes = PARPORT_MODE_PCSPP | PARPORT_MODE_TRISTATE;
+        std::memcpy(data->data, &modes, sizeof modes);
+        outcome.detail += " modes=" + hexByte(modes);
+        break;
+    }
+    case PPSETFLAGS:
+        state.flags = intArgument(data) & PP_FLAGMASK;
+        break;
+    case PPGETFLAGS:
+        setIntArgument(data, state.flags);
+        break;
+    case PPDATADIR:
+        if (needClaim(state, outcome)) {
+            reverse_ = intArgument(data) != 0;
+            outcome.detail += reverse_ ? " 1" : " 0";
+        }
+        break;
+    case PPWDATA:
+        if (needClaim(state, outcome)) {
+            data_ = data->data[0];
+            outcome.detail += " " + hexByte(data_);
+            radio_->writeData(data_);
+        }
+        break;
+    case PPRDATA:
+        if (needClaim(state, outcome)) {
+            data->data[0] = reverse_ ? 0xFF : data_;
+            outcome.detail += " " + hexByte(data->data[0]);
+        }
+        break;
+    case PPRSTATUS:
+        if (needClaim(state, outcome)) {
+            const uint8_t value = status();
+            data->data[0] = value;
+            outcome.detail = " = 0 " + hexByte(value);
+            outcome.answered = true;
+        }
+        break;
+    case PPWCONTROL:
+        if (needClaim(state, outcome)) {
+            control_ = data->data[0];
+            outcome.detail += " " + hexByte(control_);
+        }
+        break;
+    case PPRCONTROL:
+        if (needClaim(state, outcome)) {
+            data->data[0] = control_;
+        }
+        break;
+    case PPFCONTROL:
+        if (needClaim(state, outcome)) {
+            ppdev_frob_struct frob{};
+            std::memcpy(&frob, data->data, sizeof frob);
+            control_ = static_cast<uint8_t>((control_ & ~frob.mask) ^ frob.val);
+        }
+        break;
+    case PPNEGOT:
+        // A latch and a synthesizer are no IEEE 1284 peripheral.
+        if (needClaim(state, outcome) && intArgument(data) != IEEE1284_MODE_COMPAT) {
+            fail(EIO);
+        }
+        break;
+    default:
+        fail(ENOTTY);
+        break;
+    }
+    if (data != nullptr) {
+        g_object_unref(data); // writes the changed bytes back to the program
+    }
+}
+
+void EmulatedParport::onConnected(UMockdevIoctlClient* client) {
+    auto* state = new Client;
+    {
+        const std::lock_guard<std::mutex> guard(lock_);
+        state->id = ++nextClient_;
+        ++connected_;
+        logLocked("#" + std::to_string(state->id) + " open " +
+                  umockdev_ioctl_client_get_devnode(client));
+    }
+    g_object_set_data_full(G_OBJECT(client), "parport-state", state,
+                           [](gpointer data) { delete static_cast<Client*>(data); });
+    // umockdev 0.17 never says when a client goes: look now and then.
+    GSource* watch = g_timeout_source_new(20);
+    g_source_set_callback(watch, onWatch,
+                          new Watch{this, static_cast<UMockdevIoctlClient*>(g_object_ref(client))},
+                          freeWatch);
+    g_source_attach(watch, g_main_context_get_thread_default());
+    g_source_unref(watch);
+}
+
+bool EmulatedParport::watchConnection(UMockdevIoctlClient* client) {
+    if (umockdev_ioctl_client_get_connected(client)) {
+        return true;
+    }
+    Client& state = stateOf(client);
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (!state.closed) {
+        // Gone without close(): killed or crashed.
+        logLocked("#" + std::to_string(state.id) +
+                  (state.claimed ? " hangup (still claimed)" : " hangup"));
+        releaseOnClose(state);
+    }
+    --connected_;
+    return false;
+}
+
+bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    Client& state = stateOf(client);
+    const std::string who = "#" + std::to_string(state.id) + " ";
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (request == closeNotice) {
+        logLocked(who + (state.claimed ? "close (still claimed)" : "close"));
+        state.closed = true;
+        releaseOnClose(state);
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return true;
+    }
+    const char* known = requestName(request);
+    const std::string name = known != nullptr ? known : "ioctl-" + hexByte(request & 0xFF);
+    ++ioctls_;
+    Outcome outcome;
+    if (ioctlFault_ && ioctls_ >= ioctlFault_->fromNth) {
+        outcome.result = -1;
+        outcome.error = ioctlFault_->error;
+        outcome.detail = " (injected)";
+    } else {
+        emulate(client, state, request, outcome);
+    }
+    if (outcome.answered) {
+        logLocked(who + name + outcome.detail);
+    } else if (outcome.result == 0) {
+        logLocked(who + name + outcome.detail + " = 0");
+    } else {
+        logLocked(who + name + outcome.detail + " = -1 " + errnoName(outcome.error));
+    }
+    logRadioReport();
+    umockdev_ioctl_client_complete(client, outcome.result, outcome.error);
+    return true;
+}
+
+// ppdev's read() and write() move bytes with an IEEE 1284 handshake; nothing
+// the radio uses, so they are logged and refused.
+bool EmulatedParport::onReadWrite(UMockdevIoctlClient* client, const char* what) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    logLocked("#" + std::to_string(stateOf(client).id) + " " + what + " = -1 EIO");
+    umockdev_ioctl_client_complete(client, -1, EIO);
+    return true;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+// An emulated kernel parallel port, for driving the real libieee1284 with no
+// hardware: a umockdev testbed gives a program /dev/parport0 (char 99:0) and
+// the /proc/sys/dev/parport entries libieee1284 reads, and an ioctl handler
+// answers the ppdev ioctls as the kernel would. The data-register writes
+// feed the project's simulated radio, which answers the status reads (its
+// busy line), unless a fixed status is given. Every ioctl, open and close
+// goes to a log, one numbered line each, in the order they were handled:
+//
+//   1 #1 open /dev/parport0
+//   2 #1 PPCLAIM = 0
+//   7 #2 PPWDATA 0x01 = 0
+//   9 #2 PPRSTATUS = 0 0x80            (the raw register handed back)
+//  12 #2 PPCLAIM (injected) = -1 EBUSY
+//  15 #2 close (still claimed)
+//  16 radio: receiving 27200 kHz       (the simulated radio's report)
+//
+// "#N" is the N-th open of the node. Faults can be injected: PPCLAIM failing
+// from its N-th call on, every ioctl failing from the N-th on, or from a
+// command given while the program runs. One port per process.
+//
+// What libieee1284 0.2.11 does on it, and so what a test can count on:
+// ieee1284_find_ports probes /dev/parport0..7 once per process (open,
+// PPCLAIM, PPRELEASE, close; the result is kept), so every case of detection
+// wants a program of its own, run under emulatedParport. A device file it
+// cannot open then is listed for direct I/O instead, and its errno is lost.
+// ieee1284_open with F1284_EXCL sends PPEXCL (and, asked for capabilities,
+// one more PPCLAIM, PPGETMODES, PPRELEASE); ieee1284_write_data reports
+// nothing, so a failing PPWDATA shows only at the next PPRSTATUS;
+// ieee1284_read_status hands back the register with bit 7 turned.
+
+#include "ports/simulatedRadio.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+typedef struct _UMockdevTestbed UMockdevTestbed;
+typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
+typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
+typedef struct _UMockdevIoctlData UMockdevIoctlData;
+
+class EmulatedParport {
+public:
+    // An errno from the N-th call on.
+    struct Fault {
+        int error = 0;
+        unsigned fromNth = 1;
+    };
+    // "EBUSY" or "EBUSY@3"; nothing when the text is no fault.
+    static std::optional<Fault> parseFault(const std::string& text);
+    static int errnoFromName(const std::string& name);
+    static const char* errnoName(int error);
+
+    struct Setup {
+        std::FILE* log = nullptr;
+        std::vector<int32_t> simBusy;  // the simulated radio's busy channels
+        std::optional<uint8_t> status; // a fixed raw status instead of the radio's
+        std::optional<Fault> claimFault;
+        std::optional<Fault> ioctlFault;
+        bool noPort = false;       // a machine without any parallel port
+        bool noDeviceFile = false; // the kernel lists the port, ppdev is not loaded
+        bool withDevPort = false;  // a harmless /dev/port file in the testbed
+    };
+
+    EmulatedParport();
+    ~EmulatedParport();
+    EmulatedParport(const EmulatedParport&) = delete;
+    EmulatedParport& operator=(const EmulatedParport&) = delete;
+
+    // Builds the testbed; false with why when it cannot.
+    bool start(const Setup& setup, std::string& why);
+    std::string root() const;
+
+    // A command while the program runs: "status BYTE" (a fixed raw status),
+    // "radio" (the simulated radio answers again), "ioctl-error ERRNO"
+    // (every ioctl fails from now on). False for an unknown one.
+    bool command(const std::string& line);
+    // Reads commands from a FIFO, one a line, on a thread of its own.
+    void followCommands(const std::string& fifo);
+
+    void log(const std::string& text);
+    // Waits until every client has gone (closed or hung up).
+    bool waitClosed(int timeoutMs);
+    // The size of the testbed's /dev/port: what direct I/O wrote there.
+    long devPortSize() const;
+
+    // umockdev's handlers, on its worker thread.
+    void onConnected(UMockdevIoctlClient* client);
+    bool onIoctl(UMockdevIoctlClient* client);
+    bool onReadWrite(UMockdevIoctlClient* client, const char* what);
+    bool watchConnection(UMockdevIoctlClient* client);
+
+    struct Client;
+
+private:
+    struct Outcome {
+        long result = 0;
+        int error = 0;
+        std::string detail;
+        bool answered = false; // the reply went already
+    };
+
+    void logLocked(const std::string& text);
+    void emulate(UMockdevIoctlClient* client, Client& state, unsigned long request,
+                 Outcome& outcome);
+    bool needClaim(const Client& state, Outcome& outcome);
+    uint8_t status();
+    void logRadioReport();
+    void releaseOnClose(Client& state);
+    bool buildTestbed(const Setup& setup, std::string& why);
+
+    mutable std::mutex lock_;
+    std::FILE* log_ = nullptr;
+    unsigned sequence_ = 0;
+    int nextClient_ = 0;
+    int connected_ = 0;
+
+    uint8_t data_ = 0x00;
+    uint8_t control_ = 0x0c;
+    bool reverse_ = false;
+    Client* owner_ = nullptr;
+    bool exclusiveHeld_ = false;
+    std::optional<uint8_t> fixedStatus_;
+
+    std::ostringstream radioReport_;
+    std::unique_ptr<SimulatedRadio> radio_;
+
+    unsigned ioctls_ = 0;
+    unsigned claims_ = 0;
+    std::optional<Fault> claimFault_;
+    std::optional<Fault> ioctlFault_;
+
+    UMockdevTestbed* testbed_ = nullptr;
+    UMockdevIoctlBase* handler_ = nullptr;
+};

@@ -1,0 +1,218 @@
+// emulatedParport: runs a command on an emulated kernel parallel port (see
+// emulatedParport.h). The command runs under parportShim and
+// libumockdev-preload with UMOCKDEV_DIR on the testbed; SIGTERM, SIGINT and
+// SIGHUP sent to this host go on to it.
+//
+//   emulatedParport [OPTION...] -- COMMAND [ARGUMENT...]
+//
+// The exit status is the command's (128 + N when signal N ended it, 124 when
+// the time limit killed it, 125 for the host's own errors). The log ends with
+// "exit N", "signal N" or "timeout", and with --dev-port the size of the
+// testbed's /dev/port (what direct I/O wrote there): "dev-port N bytes".
+#include "support/emulatedParport.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <glib-unix.h>
+#include <glib.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+constexpr int hostError = 125;
+constexpr int timedOut = 124;
+
+struct ChildRun {
+    GMainLoop* loop = nullptr;
+    GPid pid = 0;
+    int waitStatus = 0;
+    bool timedOut = false;
+};
+
+extern "C" void onChildExit(GPid pid, gint waitStatus, gpointer data) {
+    auto* run = static_cast<ChildRun*>(data);
+    run->waitStatus = waitStatus;
+    g_spawn_close_pid(pid);
+    g_main_loop_quit(run->loop);
+}
+
+extern "C" gboolean onTimeLimit(gpointer data) {
+    auto* run = static_cast<ChildRun*>(data);
+    run->timedOut = true;
+    ::kill(run->pid, SIGKILL);
+    return G_SOURCE_REMOVE;
+}
+
+struct Forward {
+    ChildRun* run;
+    int signal;
+};
+
+extern "C" gboolean onSignal(gpointer data) {
+    auto* forward = static_cast<Forward*>(data);
+    ::kill(forward->run->pid, forward->signal);
+    return G_SOURCE_CONTINUE;
+}
+
+int fail(const std::string& why) {
+    g_printerr("emulatedParport: %s\n", why.c_str());
+    return hostError;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    g_autofree gchar* logPath = nullptr;
+    g_autofree gchar* simBusy = nullptr;
+    g_autofree gchar* status = nullptr;
+    g_autofree gchar* commands = nullptr;
+    g_autofree gchar* openError = nullptr;
+    g_autofree gchar* claimError = nullptr;
+    g_autofree gchar* ioctlError = nullptr;
+    gboolean noPort = FALSE;
+    gboolean noDeviceFile = FALSE;
+    gboolean withDevPort = FALSE;
+    gint timeLimit = 120;
+    g_auto(GStrv) command = nullptr;
+    GOptionEntry entries[] = {
+        {"log", 0, 0, G_OPTION_ARG_FILENAME, &logPath, "The event log (default: standard error)",
+         "FILE"},
+        {"sim-busy", 0, 0, G_OPTION_ARG_STRING, &simBusy,
+         "Busy channels of the simulated radio that answers the status reads", "KHZ[,KHZ...]"},
+        {"status", 0, 0, G_OPTION_ARG_STRING, &status,
+         "A fixed raw status register instead of the simulated radio's", "BYTE"},
+        {"commands", 0, 0, G_OPTION_ARG_FILENAME, &commands,
+         "A FIFO of commands while the program runs: status BYTE, radio, ioctl-error ERRNO",
+         "FIFO"},
+        {"open-error", 0, 0, G_OPTION_ARG_STRING, &openError,
+         "open() of /dev/parport0 fails from its N-th call on", "ERRNO[@N]"},
+        {"claim-error", 0, 0, G_OPTION_ARG_STRING, &claimError,
+         "PPCLAIM fails from its N-th call on (every client counted)", "ERRNO[@N]"},
+        {"ioctl-error", 0, 0, G_OPTION_ARG_STRING, &ioctlError,
+         "Every ioctl fails from the N-th on (a port gone)", "ERRNO[@N]"},
+        {"no-port", 0, 0, G_OPTION_ARG_NONE, &noPort, "A machine without a parallel port", nullptr},
+        {"no-device-file", 0, 0, G_OPTION_ARG_NONE, &noDeviceFile,
+         "The kernel lists the port but ppdev is not loaded (no /dev/parport0)", nullptr},
+        {"dev-port", 0, 0, G_OPTION_ARG_NONE, &withDevPort, "A harmless /dev/port file", nullptr},
+        {"time-limit", 0, 0, G_OPTION_ARG_INT, &timeLimit,
+         "Kill the command after N seconds (default 120)", "N"},
+        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &command, nullptr,
+         "-- COMMAND [ARGUMENT...]"},
+        {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+    };
+    GError* error = nullptr;
+    GOptionContext* context = g_option_context_new(nullptr);
+    g_option_context_add_main_entries(context, entries, nullptr);
+    if (!g_option_context_parse(context, &argc, &argv, &error)) {
+        return fail(error->message);
+    }
+    g_option_context_free(context);
+    if (command == nullptr || command[0] == nullptr) {
+        return fail("no command given (-- COMMAND)");
+    }
+    if (g_getenv("UMOCKDEV_DIR") != nullptr) {
+        return fail("already inside a umockdev testbed");
+    }
+
+    EmulatedParport::Setup setup;
+    setup.log = stderr;
+    if (logPath != nullptr && (setup.log = std::fopen(logPath, "w")) == nullptr) {
+        return fail(std::string("cannot write ") + logPath + ": " + std::strerror(errno));
+    }
+    if (simBusy != nullptr) {
+        g_auto(GStrv) channels = g_strsplit(simBusy, ",", -1);
+        for (gchar** channel = channels; *channel != nullptr; ++channel) {
+            setup.simBusy.push_back(static_cast<int32_t>(std::strtol(*channel, nullptr, 10)));
+        }
+    }
+    if (status != nullptr) {
+        setup.status = static_cast<uint8_t>(std::strtoul(status, nullptr, 0));
+    }
+    for (const auto& [text, fault] :
+         {std::pair{claimError, &setup.claimFault}, std::pair{ioctlError, &setup.ioctlFault}}) {
+        if (text != nullptr && !(*fault = EmulatedParport::parseFault(text))) {
+            return fail(std::string("not a fault: ") + text);
+        }
+    }
+    if (openError != nullptr && !EmulatedParport::parseFault(openError)) {
+        return fail(std::string("not a fault: ") + openError);
+    }
+    setup.noPort = noPort;
+    setup.noDeviceFile = noDeviceFile;
+    setup.withDevPort = withDevPort;
+
+    EmulatedParport port;
+    std::string why;
+    if (!port.start(setup, why)) {
+        return fail(why);
+    }
+    if (commands != nullptr) {
+        port.followCommands(commands);
+    }
+
+    // LD_PRELOAD: what was there, then the shim, then umockdev, which the
+    // shim's calls go on to.
+    std::string preload;
+    if (const gchar* inherited = g_getenv("LD_PRELOAD"); inherited != nullptr && *inherited) {
+        preload = std::string(inherited) + ":";
+    }
+    preload += std::string(PARPORT_SHIM) + ":libumockdev-preload.so.0";
+    gchar** environment = g_get_environ();
+    environment = g_environ_setenv(environment, "LD_PRELOAD", preload.c_str(), TRUE);
+    environment = g_environ_setenv(environment, "UMOCKDEV_DIR", port.root().c_str(), TRUE);
+    // An AddressSanitizer build wants its runtime first of all libraries.
+    std::string asan = g_getenv("ASAN_OPTIONS") != nullptr ? g_getenv("ASAN_OPTIONS") : "";
+    asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
+    environment = g_environ_setenv(environment, "ASAN_OPTIONS", asan.c_str(), TRUE);
+    if (openError != nullptr) {
+        std::string rule = openError;
+        const std::size_t at = rule.find('@');
+        rule = "/dev/parport0:" + (at == std::string::npos
+                                       ? rule + ":1"
+                                       : rule.substr(0, at) + ":" + rule.substr(at + 1));
+        environment = g_environ_setenv(environment, "PARPORT_SHIM_OPEN_FAIL", rule.c_str(), TRUE);
+    }
+
+    ChildRun run;
+    run.loop = g_main_loop_new(nullptr, FALSE);
+    if (!g_spawn_async(nullptr, command, environment,
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                                G_SPAWN_CHILD_INHERITS_STDIN),
+                       nullptr, nullptr, &run.pid, &error)) {
+        return fail(std::string("cannot run ") + command[0] + ": " + error->message);
+    }
+    g_strfreev(environment);
+    g_child_watch_add(run.pid, onChildExit, &run);
+    if (timeLimit > 0) {
+        g_timeout_add_seconds(static_cast<guint>(timeLimit), onTimeLimit, &run);
+    }
+    std::vector<Forward> forwards = {{&run, SIGTERM}, {&run, SIGINT}, {&run, SIGHUP}};
+    for (Forward& forward : forwards) {
+        g_unix_signal_add(forward.signal, onSignal, &forward);
+    }
+    g_main_loop_run(run.loop);
+    g_main_loop_unref(run.loop);
+
+    // A client that never closed is noticed a little later: the log ends
+    // with it.
+    port.waitClosed(2000);
+    int exitCode = 0;
+    if (run.timedOut) {
+        port.log("timeout");
+        exitCode = timedOut;
+    } else if (WIFEXITED(run.waitStatus)) {
+        exitCode = WEXITSTATUS(run.waitStatus);
+        port.log("exit " + std::to_string(exitCode));
+    } else {
+        exitCode = 128 + WTERMSIG(run.waitStatus);
+        port.log("signal " + std::to_string(WTERMSIG(run.waitStatus)));
+    }
+    if (withDevPort) {
+        port.log("dev-port " + std::to_string(port.devPortSize()) + " bytes");
+    }
+    return exitCode; // the log is flushed line by line and closed by the exit
+}
