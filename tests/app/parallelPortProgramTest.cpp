@@ -467,9 +467,11 @@ void ParallelPortProgramTest::portLostWhileRunning() {
     // What needs the radio answers as an I/O error; what is the program's own
     // still answers.
     for (const char* command :
-         {"t", "f", "T 1", "T 0", "F 27300000", "E 2", "\\get_dcd", "V VFOA", "+\\get_ptt"}) {
-        QCOMPARE(remote.ask(QLatin1String(command)), QStringLiteral("RPRT -6"));
+         {"t", "f", "T 1", "T 0", "F 27300000", "E 2", "\\get_dcd", "+\\get_ptt"}) {
+        QVERIFY2(remote.ask(QLatin1String(command)) == QStringLiteral("RPRT -6"), command);
     }
+    // Choosing the VFO that later commands mean touches no radio.
+    QCOMPARE(remote.ask(QStringLiteral("V VFOA")), QStringLiteral("RPRT 0"));
     QCOMPARE(remote.ask(QStringLiteral("v")), QStringLiteral("VFOA"));
     QCOMPARE(run.errors().count(lost), 1);
 
