@@ -49,8 +49,9 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
         std::fprintf(stderr, "zelvar: rigctl server listening on %s\n",
                      qPrintable(remote->where()));
     }
-    // Lets the desktop match the windows to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zelvar"));
+    // Lets the desktop match the windows to the menu entry and its icon: the
+    // desktop entry's name, io.github.zelvar.Zelvar.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zelvar.Zelvar"));
     QApplication::setWindowIcon(windowIcon());
     loadWindowFonts();
     QApplication::setFont(windowFont(sansSerifFace, 11));
