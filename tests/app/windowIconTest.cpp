@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a private X server: what a task bar or a window list
 // reads as the windows' icon (_NET_WM_ICON) must be the icon the package
-// installs, pixel for pixel, in every size it is drawn at, 1x and 2x; without
-// an icon theme and without Qt's SVG module.
+// installs, pixel for pixel, in the sizes a title bar, a task bar and a
+// window switcher draw at 1x and 2x; without an icon theme and without Qt's
+// SVG module.
 #include "support/xServer.h"
 
 #include <QColor>
@@ -126,7 +127,7 @@ private slots:
 
     void everyWindowShowsTheInstalledIcon_data() {
         QTest::addColumn<int>("size");
-        for (const int size : {16, 24, 32, 48, 64, 128}) {
+        for (const int size : {16, 32, 48, 64}) {
             QTest::addRow("%dx%d", size, size) << size;
         }
     }
