@@ -4,10 +4,9 @@
 # icon, the manual page, the copyright file and the changelog; and the Debian
 # package CPack builds from it all.
 
-# The desktop entry is named by the AppStream id, so that software centres
-# and the desktop know the two as one application; the program says the same
-# name to the desktop (src/app/run.cpp).
-set(ZELVAR_APP_ID io.github.zelvar.Zelvar)
+# The desktop entry is named by the AppStream id (ZELVAR_APP_ID), so that
+# software centres and the desktop know the two as one application; the
+# program says the same name to the desktop (src/app/run.cpp).
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${ZELVAR_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${ZELVAR_APP_ID}.metainfo.xml

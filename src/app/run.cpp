@@ -50,8 +50,8 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
                      qPrintable(remote->where()));
     }
     // Lets the desktop match the windows to the menu entry and its icon: the
-    // desktop entry's name, io.github.zelvar.Zelvar.desktop.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.zelvar.Zelvar"));
+    // desktop entry's name without ".desktop".
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVAR_APP_ID));
     QApplication::setWindowIcon(windowIcon());
     loadWindowFonts();
     QApplication::setFont(windowFont(sansSerifFace, 11));
