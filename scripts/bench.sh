@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; prints one synthesizer load against a bare loop of
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what is missing (Debian packages, as the quick start does), builds
+# and runs the benchmarks; prints one synthesizer load against a bare loop of
 # the same 110 port writes and their ratio, and fails when the loader costs
 # more than 1.5 times the bare loop.
 #
@@ -15,6 +17,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELVAR_BENCH_BUILD:-$root/build-bench}
 limit=1.5
+
+bash "$root/scripts/install-packages.sh" bench
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZELVAR_BUILD_BENCH=ON -DZELVAR_BUILD_TESTS=OFF >/dev/null

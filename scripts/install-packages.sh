@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages one kind of work needs, those that are missing;
 # as root directly, otherwise through sudo.
 #
-#   bash scripts/install-packages.sh run|test|fuzz|PACKAGE...
+#   bash scripts/install-packages.sh run|test|fuzz|bench|PACKAGE...
 set -euo pipefail
 
 # Building and running the program.
@@ -15,6 +16,10 @@ test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib umo
     pkg-config)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
+# The benchmarks (scripts/bench.sh): Google Benchmark, a private Xvfb whose
+# DAMAGE extension tells when a window first draws, python3 for the figures,
+# and Hamlib's rigctld to compare the remote control with.
+bench=("${run[@]}" libbenchmark-dev xvfb libxdamage-dev python3 libhamlib-utils)
 
 packages=()
 for word in "$@"; do
@@ -22,6 +27,7 @@ for word in "$@"; do
     run) packages+=("${run[@]}") ;;
     test) packages+=("${test[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
     *) packages+=("$word") ;;
     esac
 done

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds ZELVAR as a distribution would (Release, prefix /usr), installs it into
-# a staging folder, checks what an installation holds, starts the installed
-# program, then builds the Debian package and shows its contents and
-# dependencies.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds ZELVAR as a distribution would (Release, prefix /usr, Debian's
+# hardening flags), installs it into a staging folder, checks what an
+# installation holds (desktop-file-validate the menu entry, appstreamcli
+# validate the AppStream entry, the icons' sizes), starts the installed
+# program, then builds the Debian package, shows its contents and
+# dependencies, and fails on any lintian error or warning.
 #
 #   bash scripts/package-check.sh
 #
@@ -16,10 +19,12 @@ build=${ZELVAR_PACKAGE_BUILD:-$here/build-package}
 prefix=/usr
 stage=$build/stage
 
-# Building, and the tools the checks use: desktop-file-validate, man, xmllint,
-# dpkg-shlibdeps and file (for CPack's dependency list), the offscreen Qt platform.
-bash "$here/scripts/install-packages.sh" run qt6-qpa-plugins desktop-file-utils man-db \
-    libxml2-utils dpkg-dev file
+# Building, and the tools the checks use: desktop-file-validate, appstreamcli,
+# man, xmllint, dpkg-buildflags, dpkg-shlibdeps and file (for CPack's
+# dependency list), the offscreen Qt platform, lintian, and rsvg-convert to
+# render the icons again.
+bash "$here/scripts/install-packages.sh" run qt6-qpa-plugins desktop-file-utils appstream man-db \
+    libxml2-utils dpkg-dev file lintian librsvg2-bin
 
 failures=0
 fail() {
@@ -31,8 +36,13 @@ step() {
     echo "== $*"
 }
 
-step "Release build for $prefix in $build"
+step "Release build for $prefix in $build, with Debian's build flags"
+# All of Debian's hardening, immediate binding (bindnow) too; CMake reads no
+# CPPFLAGS, so they go with the compiler's flags. -ffile-prefix-map names the
+# folder the flags are asked in: the source tree.
+flag() { (cd "$here" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_CXX_FLAGS="$(flag CPPFLAGS) $(flag CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)" \
     -DZELVAR_BUILD_TESTS=OFF -DZELVAR_BUILD_BENCH=OFF -DZELVAR_BUILD_FUZZ=OFF
 cmake --build "$build"
 
@@ -44,10 +54,22 @@ DESTDIR="$stage" cmake --install "$build"
 step "Installed files"
 program=$stage$prefix/bin/zelvar
 manual=$stage$prefix/share/zelvar/manual.html
-entry=$stage$prefix/share/applications/zelvar.desktop
+appId=io.github.zelvar.Zelvar
+entry=$stage$prefix/share/applications/$appId.desktop
+metainfo=$stage$prefix/share/metainfo/$appId.metainfo.xml
 icon=$stage$prefix/share/icons/hicolor/scalable/apps/zelvar.svg
+iconSizes=(16 22 24 32 48 64 128 256)
+pngs=()
+for size in "${iconSizes[@]}"; do
+    pngs+=("$stage$prefix/share/icons/hicolor/${size}x$size/apps/zelvar.png")
+done
 manpage=$stage$prefix/share/man/man1/zelvar.1.gz
-for file in "$program" "$manual" "$entry" "$icon" "$manpage"; do
+copyright=$stage$prefix/share/doc/zelvar/copyright
+changelog=$stage$prefix/share/doc/zelvar/changelog.Debian.gz
+overrides=$stage$prefix/share/lintian/overrides/zelvar
+installed=("$program" "$manual" "$entry" "$metainfo" "$icon" "${pngs[@]}" "$manpage" "$copyright"
+    "$changelog" "$overrides")
+for file in "${installed[@]}"; do
     if [ -f "$file" ]; then
         echo "ok: ${file#"$stage"}"
     else
@@ -79,11 +101,65 @@ if [ -f "$entry" ]; then
         fail "Icon=$icon_name is not the installed icon"
     fi
 fi
+
+step "Icons"
 if [ -f "$icon" ]; then
     if xmllint --noout "$icon"; then
         echo "ok: the icon is well-formed SVG"
     else
         fail "the icon is not well-formed XML"
+    fi
+fi
+# Each PNG of the size its folder names, and what the SVG renders to.
+for png in "${pngs[@]}"; do
+    if [ -f "$png" ]; then
+        size=$(basename "$(dirname "$(dirname "$png")")")
+        if file -b "$png" | grep -q "^PNG image data, ${size/x/ x },"; then
+            echo "ok: ${png#"$stage"} is a $size PNG"
+        else
+            fail "${png#"$stage"} is not a $size PNG: $(file -b "$png")"
+        fi
+    fi
+done
+bash "$here/scripts/render-icons.sh" --check || fail "the PNG icons are not what the SVG renders to"
+
+step "AppStream entry"
+if [ -f "$metainfo" ]; then
+    if appstreamcli validate --no-net --explain "$metainfo"; then
+        echo "ok: appstreamcli validate"
+    else
+        fail "appstreamcli validate refuses the AppStream entry"
+    fi
+    # One application: the entry's id, its launchable and the desktop entry's
+    # name; and this version its newest release.
+    said() { xmllint --xpath "string($1)" "$metainfo"; }
+    if [ "$(said /component/id)" != "$appId" ]; then
+        fail "the AppStream id is '$(said /component/id)', not $appId"
+    fi
+    if [ "$(said '/component/launchable[@type="desktop-id"]')" != "$(basename "$entry")" ]; then
+        fail "the AppStream entry does not launch $(basename "$entry")"
+    fi
+    version=$("$program" --version)
+    version=${version#zelvar }
+    if [ "$(said '/component/releases/release[1]/@version')" != "$version" ]; then
+        fail "the AppStream entry's newest release is not $version"
+    fi
+    if [ "$(said /component/project_license)" != GPL-3.0-or-later ]; then
+        fail "the AppStream entry's project licence is not GPL-3.0-or-later"
+    fi
+fi
+
+step "Copyright and changelog"
+if [ -f "$copyright" ]; then
+    if ! head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'; then
+        fail "the copyright file is not in the machine-readable format"
+    fi
+fi
+if [ -f "$changelog" ]; then
+    if version=$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version); then
+        echo "ok: the changelog's newest entry is $version"
+    else
+        fail "dpkg-parsechangelog cannot read the changelog"
     fi
 fi
 
@@ -169,11 +245,29 @@ else
         fi
     done
     listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-    for file in "$program" "$manual" "$entry" "$icon" "$manpage"; do
+    for file in "${installed[@]}"; do
         if ! grep -qx ".${file#"$stage"}" <<<"$listing"; then
             fail "the package lacks ${file#"$stage"}"
         fi
     done
+    # The changelog's newest entry is this package's version.
+    if [ -f "$changelog" ] && [ "$(dpkg-deb -f "$deb" Version)" != "$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version)" ]; then
+        fail "the package's version $(dpkg-deb -f "$deb" Version) is not the changelog's"
+    fi
+    # No error and no warning; nor the notes of a build without Debian's
+    # hardening flags and strip, though lintian counts them as information.
+    # Overridden tags (packaging/lintian-overrides, each with its reason)
+    # would count if shown, so they are not.
+    status=0
+    lintian --fail-on error,warning --display-info "$deb" >"$config/lintian.log" 2>&1 || status=$?
+    grep -v '^running with root privileges' "$config/lintian.log" || true
+    if [ "$status" -ne 0 ]; then
+        fail "lintian reports errors or warnings (status $status)"
+    elif grep -Eq '^I: [^ ]+ (hardening-no-[a-z-]+|binary-has-unneeded-section) ' "$config/lintian.log"; then
+        fail "lintian says the program lacks hardening or is not stripped as Debian strips"
+    else
+        echo "ok: lintian reports no error and no warning"
+    fi
     # Every dependency must be one apt can satisfy here.
     if apt-get install --simulate --no-install-recommends "$deb" >"$config/apt.log" 2>&1; then
         echo "ok: apt-get can install it"

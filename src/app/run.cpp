@@ -9,8 +9,25 @@
 #include "widgets/helpViewer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// The icon of every window, for the task bar and the window list: the PNGs
+// compiled in, so that it shows without an icon theme or Qt's SVG module.
+QIcon windowIcon() {
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/windowIcon"));
+    for (const QString& name : sizes.entryList(QDir::Files)) {
+        icon.addFile(sizes.filePath(name));
+    }
+    return icon;
+}
+
+} // namespace
 
 StationWindows::StationWindows(StationState& station, RadioLink& link, HelpViewer& help)
     : mainWindow(station, link, help), bandDialog(station, mainWindow.tuningSlider()),
@@ -31,8 +48,10 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
         std::fprintf(stderr, "zelvar: rigctl server listening on %s\n",
                      qPrintable(remote->where()));
     }
-    // Lets the desktop match the windows to the menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zelvar"));
+    // Lets the desktop match the windows to the menu entry and its icon: the
+    // desktop entry's name without ".desktop".
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVAR_APP_ID));
+    QApplication::setWindowIcon(windowIcon());
     loadWindowFonts();
     QApplication::setFont(windowFont(sansSerifFace, 11));
 
