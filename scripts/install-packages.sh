@@ -9,7 +9,7 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev fonts-wine)
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
 # the real program's window; Hamlib's rigctl is the remote-control client.
-test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils)
+test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils at-spi2-core dbus python3-pyatspi)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
 

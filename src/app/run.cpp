@@ -4,6 +4,7 @@
 #include "app/mainWindowControl.h"
 #include "app/shutdownSignals.h"
 #include "remote/rigctlServer.h"
+#include "widgets/accessibility.h"
 #include "widgets/errorBox.h"
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
@@ -34,6 +35,7 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
     }
     // Lets the desktop match the windows to the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvar"));
+    installAccessibility();
     loadWindowFonts();
     QApplication::setFont(windowFont(sansSerifFace, 11));
 
