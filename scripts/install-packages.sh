@@ -11,9 +11,10 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
 # the real program's window; Hamlib's rigctl, rigctld and Python module are the
 # remote-control clients and the server to compare with; umockdev emulates the
-# kernel's parallel port under the real libieee1284.
+# kernel's parallel port under the real libieee1284; the session bus, the
+# accessibility bus and pyatspi read the accessible tree as a screen reader does.
 test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib umockdev libumockdev-dev
-    pkg-config)
+    pkg-config at-spi2-core dbus python3-pyatspi)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
 # The benchmarks (scripts/bench.sh): Google Benchmark, a private Xvfb whose

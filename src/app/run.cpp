@@ -4,6 +4,7 @@
 #include "app/mainWindowControl.h"
 #include "app/shutdownSignals.h"
 #include "remote/rigctlServer.h"
+#include "widgets/accessibility.h"
 #include "widgets/errorBox.h"
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
@@ -52,6 +53,7 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
     // desktop entry's name without ".desktop".
     QGuiApplication::setDesktopFileName(QStringLiteral(ZELVAR_APP_ID));
     QApplication::setWindowIcon(windowIcon());
+    installAccessibility();
     loadWindowFonts();
     QApplication::setFont(windowFont(sansSerifFace, 11));
 

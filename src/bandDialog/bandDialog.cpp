@@ -70,6 +70,13 @@ BandDialog::BandDialog(StationState& station, Slider& tuningSlider, QWidget* par
     lowerSlider_ = newLimitSlider(panel, QStringLiteral("lowerSlider"), 64);
     upperLabel_ = newLimitLabel(QStringLiteral("Label1"), QStringLiteral("upperLabel"), panel, 32);
     lowerLabel_ = newLimitLabel(QStringLiteral("Label2"), QStringLiteral("lowerLabel"), panel, 56);
+    setAccessibleName(QStringLiteral("Band limits"));
+    upperSlider_->setAccessibleName(QStringLiteral("Upper band limit"));
+    lowerSlider_->setAccessibleName(QStringLiteral("Lower band limit"));
+    upperSlider_->setAccessibleDescription(
+        QStringLiteral("In 5 kHz steps, 50 kHz above the lower"));
+    lowerSlider_->setAccessibleDescription(
+        QStringLiteral("In 5 kHz steps, 50 kHz below the upper"));
 
     cancelButton_ = new QPushButton(QStringLiteral("CANCEL"), this);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));

@@ -92,6 +92,15 @@ ChannelDialog::ChannelDialog(StationState& station, QWidget* parent)
                                       panel, transmitLeft, rowY(k), frequencyColumnWidth);
     }
 
+    setAccessibleName(QStringLiteral("Memory channels"));
+    for (int k = 1; k <= channelCount; ++k) {
+        nameFields_[k]->setAccessibleName(QStringLiteral("Channel %1 name").arg(k));
+        receiveFields_[k]->setAccessibleName(
+            QStringLiteral("Channel %1 receive frequency, kHz").arg(k));
+        transmitFields_[k]->setAccessibleName(
+            QStringLiteral("Channel %1 transmit frequency, kHz").arg(k));
+    }
+
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setGeometry(312, 24, 75, 25);

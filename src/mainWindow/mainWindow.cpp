@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -99,6 +100,51 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
     pollTimer_->setObjectName(QStringLiteral("pollTimer"));
     pollTimer_->setInterval(pollMs);
 
+    // What a screen reader says of each control; the indicators, the display
+    // and the slider say what they show, and change their names with it.
+    setAccessibleName(QStringLiteral("ZELVAR"));
+    for (int k = 1; k <= channelCount; ++k) {
+        SpeedButton* button = channelButtons_[static_cast<std::size_t>(k - 1)];
+        button->setAccessibleName(QStringLiteral("Memory channel %1").arg(k));
+        button->setAccessibleDescription(QStringLiteral("F%1").arg(k));
+    }
+    vfoButton_->setAccessibleName(QStringLiteral("VFO"));
+    vfoButton_->setAccessibleDescription(QStringLiteral("Tunes the band in 5 kHz steps. F9"));
+    scanButton_->setAccessibleName(QStringLiteral("Scan"));
+    scanButton_->setAccessibleDescription(
+        QStringLiteral("Steps through the band or the channels, holding on a busy one. F10"));
+    offButton_->setAccessibleName(QStringLiteral("Off"));
+    offButton_->setAccessibleDescription(QStringLiteral("Saves the settings and quits. Shift+F12"));
+    helpButton_->setAccessibleName(QStringLiteral("Help"));
+    helpButton_->setAccessibleDescription(QStringLiteral("Opens the manual. F12"));
+    frequencyDisplay_->setAccessibleDescription(
+        QStringLiteral("Opens the band limits (VFO) or the channels (memory). F11"));
+    pushToTalk_->setAccessibleName(QStringLiteral("Push to talk"));
+    pushToTalk_->setAccessibleDescription(QStringLiteral(
+        "Transmits while a key or a mouse button is held on it; letting go receives"));
+    announce(transmitIndicator_, QStringLiteral("Receive or transmit"));
+    announce(busyIndicator_, QStringLiteral("Channel busy or free"));
+    announce(frequencyDisplay_, QStringLiteral("Frequency display"));
+    announce(tuningSlider_, QStringLiteral("Tuning"));
+
+    // Every function has a key that types no character, so that none can key
+    // the transmitter through PUSH TO TALK by a slip: F1 .. F8 the channels,
+    // F9 VFO, F10 SCAN, F11 the display, F12 HELP, Shift+F12 OFF.
+    auto key = [this](QKeySequence keys, std::function<void()> action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [action = std::move(action)] { guarded(action); });
+    };
+    for (int k = 1; k <= channelCount; ++k) {
+        key(QKeySequence(Qt::Key_F1 + (k - 1)), [this, k] { clickChannel(k); });
+    }
+    key(QKeySequence(Qt::Key_F9), [this] { clickVfo(); });
+    key(QKeySequence(Qt::Key_F10), [this] { scanButton_->click(); });
+    key(QKeySequence(Qt::Key_F11), [this] { onDisplayClicked(); });
+    key(QKeySequence(Qt::Key_F12), [this] { helpButton_->click(); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F12), [this] { offButton_->click(); });
+
     // The window is built: from here on the controls run their handlers.
     tuningSlider_->setOnChange([this] { onTuningChanged(); });
     for (int k = 1; k <= channelCount; ++k) {
@@ -133,6 +179,30 @@ void MainWindow::setDialogs(QWidget* bandDialog, QWidget* channelDialog) {
 
 void MainWindow::showOnDisplay(const QString& text) {
     frequencyDisplay_->setText(text);
+    describeDisplay();
+}
+
+// The accessible name changes with what the control shows, so that a screen
+// reader announces it.
+void MainWindow::announce(QWidget* control, const QString& name) {
+    if (control->accessibleName() != name) {
+        control->setAccessibleName(name);
+    }
+}
+
+void MainWindow::describeDisplay() {
+    const QString text = frequencyDisplay_->text();
+    if (text.isEmpty()) {
+        return;
+    }
+    if (text == QStringLiteral("-ERROR- ")) {
+        announce(frequencyDisplay_, QStringLiteral("Error: outside the band 26000 to 28000 kHz"));
+    } else if (vfoMode()) {
+        announce(frequencyDisplay_, QStringLiteral("Frequency %1 kHz").arg(text));
+    } else {
+        announce(frequencyDisplay_,
+                 QStringLiteral("Memory channel %1, %2").arg(currentChannel_).arg(text.trimmed()));
+    }
 }
 
 // The radio may be on the air with nobody able to tell: the window stops
@@ -187,6 +257,7 @@ void MainWindow::onTuningChanged() {
         const int32_t khz = tuning::khzOfVfoStep(step);
         station_.displayText = QString::number(khz);
         tuning_ = {step, khz, khz};
+        announce(tuningSlider_, QStringLiteral("Tuning, %1 kHz").arg(khz));
         link_.loadSynthesizer(khz);
         return;
     }
@@ -200,7 +271,8 @@ void MainWindow::onTuningChanged() {
         tuning_.receiveKhz = channel.receiveKhz;
         tuning_.transmitKhz = channel.transmitKhz;
     }
-    frequencyDisplay_->setText(station_.displayText);
+    announce(tuningSlider_, QStringLiteral("Tuning, memory channel %1").arg(currentChannel_));
+    showOnDisplay(station_.displayText);
     link_.loadSynthesizer(tuning_.receiveKhz);
 }
 
@@ -238,11 +310,13 @@ void MainWindow::onOffClicked() {
 void MainWindow::showReceiving() {
     transmitIndicator_->setBackground(aqua);
     transmitIndicator_->setText(QStringLiteral("RX-"));
+    announce(transmitIndicator_, QStringLiteral("Receiving"));
 }
 
 void MainWindow::showNotBusy() {
     busyIndicator_->setBackground(aqua);
     busyIndicator_->setText(notBusyText);
+    announce(busyIndicator_, QStringLiteral("Channel free"));
 }
 
 void MainWindow::onPoll() {
@@ -251,10 +325,12 @@ void MainWindow::onPoll() {
         tuning_.vfoStep = tuning::vfoStepOf(station_.startKhz);
         tuningSlider_->setPosition(tuning::vfoStepOf(station_.startKhz));
         transmitIndicator_->setText(QStringLiteral("RX-"));
+        announce(transmitIndicator_, QStringLiteral("Receiving"));
     }
     if (link_.busy()) {
         busyIndicator_->setBackground(yellow);
         busyIndicator_->setText(QStringLiteral("BUSY"));
+        announce(busyIndicator_, QStringLiteral("Channel busy"));
         return;
     }
     showNotBusy();
@@ -284,6 +360,7 @@ void MainWindow::onPushToTalkPressed(KeyOwner owner) {
     station_.transmitting = true;
     transmitIndicator_->setBackground(red);
     transmitIndicator_->setText(QStringLiteral("TX-"));
+    announce(transmitIndicator_, QStringLiteral("Transmitting"));
     link_.loadSynthesizer(tuning_.transmitKhz);
     link_.setTransmit(station_.transmitting ? 1 : 0);
     setPollTimerEnabled(false);

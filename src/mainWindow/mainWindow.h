@@ -86,6 +86,8 @@ private:
     void selectVfoRange();
     void showReceiving();
     void showNotBusy();
+    void announce(QWidget* control, const QString& name);
+    void describeDisplay();
 
     StationState& station_;
     RadioLink& link_;

@@ -16,9 +16,13 @@ IndicatorLabel::IndicatorLabel(const QFont& font, Qt::Alignment horizontal, QWid
     setTextFormat(Qt::PlainText);
 }
 
+// The background is fixed whatever the desktop's theme, so the text on it is
+// too: black, as on a light theme, or a dark theme's light text would be
+// barely legible on aqua, yellow and red.
 void IndicatorLabel::setBackground(const QColor& colour) {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colour);
+    colours.setColor(QPalette::WindowText, Qt::black);
     setPalette(colours);
 }
 

@@ -40,6 +40,12 @@ void Slider::setPosition(int value) {
     update();
 }
 
+void Slider::moveByOperator(int value) {
+    model_.moveTo(value);
+    model_.endGesture();
+    update();
+}
+
 void Slider::setTickInterval(int value) {
     tickInterval_ = value;
     update();

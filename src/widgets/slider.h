@@ -25,6 +25,9 @@ public:
     void setPageStep(int value) { model_.setPageStep(value); }
     void setTickInterval(int value);
     void setTicksBelow(bool below);
+    // A move to value as one gesture of the operator's (an accessibility
+    // tool setting the value): it notifies as the operator's moves do.
+    void moveByOperator(int value);
 
     // The change event, run synchronously by every notification.
     void setOnChange(std::function<void()> handler) { model_.setOnChange(std::move(handler)); }

@@ -66,6 +66,10 @@ void SliderModel::moveToEnd(bool toMaximum) {
     operatorMove(toMaximum ? maximum_ : minimum_);
 }
 
+void SliderModel::moveTo(int value) {
+    operatorMove(value);
+}
+
 void SliderModel::endGesture() {
     fire();
 }

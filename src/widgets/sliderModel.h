@@ -36,6 +36,7 @@ public:
     void stepLines(int count);      // arrow keys: count lines
     void stepPages(int count);      // Page Up/Down, a click beside the thumb
     void moveToEnd(bool toMaximum); // Home and End
+    void moveTo(int value);         // anywhere, as one step
     void endGesture();              // a key released, a page click's button released
 
     // Dragging the thumb: a notification for every new position, and two at

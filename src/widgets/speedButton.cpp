@@ -33,6 +33,13 @@ SpeedButton::SpeedButton(const QString& caption, SpeedButtonGroup* group, QWidge
     }
 }
 
+SpeedButton::GroupKind SpeedButton::groupKind() const {
+    if (group_ == nullptr) {
+        return GroupKind::None;
+    }
+    return group_->allowAllUp() ? GroupKind::Toggle : GroupKind::OneDown;
+}
+
 void SpeedButton::setDown(bool down) {
     if (group_ == nullptr || down == down_) {
         return;

@@ -40,6 +40,11 @@ class SpeedButton : public QWidget {
 public:
     SpeedButton(const QString& caption, SpeedButtonGroup* group, QWidget* parent = nullptr);
 
+    // How the button behaves with the others: alone (a plain push button), one
+    // of a group of which exactly one is down, or a toggle that may be up.
+    enum class GroupKind { None, OneDown, Toggle };
+    GroupKind groupKind() const;
+
     QString caption() const { return caption_; }
     bool isDown() const { return down_; }
     // By program: fires nothing. In a radio group, down releases the others

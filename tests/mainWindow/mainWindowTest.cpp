@@ -23,6 +23,9 @@ private slots:
     void refusedSaveKeepsTheWindow();
     void displayOpensTheModesDialog();
     void helpOpensTheManual();
+    void theIndicatorsStayLegibleUnderADarkTheme();
+    void functionKeys_data();
+    void functionKeys();
 };
 
 namespace {
@@ -314,6 +317,77 @@ void MainWindowTest::helpOpensTheManual() {
     QVERIFY(findHelpWindow() != nullptr);
     QVERIFY(findHelpWindow()->isVisible());
     QVERIFY(station.recorder.accesses().empty());
+}
+
+namespace {
+
+// The share of the label's pixels that are light (all channels above 200),
+// and that are dark (all below 80).
+std::pair<double, double> lightAndDark(QWidget* label) {
+    const QImage image = label->grab().toImage();
+    int light = 0;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            light += colour.red() > 200 && colour.green() > 200 && colour.blue() > 200 ? 1 : 0;
+            dark += colour.red() < 80 && colour.green() < 80 && colour.blue() < 80 ? 1 : 0;
+        }
+    }
+    const double all = image.width() * image.height();
+    return {light / all, dark / all};
+}
+
+} // namespace
+
+// A dark theme's text is light; on the fixed aqua, yellow and red it would be
+// barely legible, so the indicators keep black text.
+void MainWindowTest::theIndicatorsStayLegibleUnderADarkTheme() {
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    QApplication::setPalette(dark);
+    {
+        Station station;
+        station.recorder.setRestingStatus(0x80); // busy
+        station.tick();
+        MainWindowControls& controls = *station.controls;
+        QCOMPARE(controls.busyIndicator->text(), QStringLiteral("BUSY"));
+        for (QWidget* label : std::initializer_list<QWidget*>{
+                 controls.frequencyDisplay, controls.transmitIndicator, controls.busyIndicator}) {
+            const auto [lightShare, darkShare] = lightAndDark(label);
+            QVERIFY2(lightShare == 0, qPrintable(label->objectName()));
+            QVERIFY2(darkShare > 0.02, qPrintable(label->objectName()));
+        }
+    }
+    QApplication::setPalette(light);
+}
+
+void MainWindowTest::functionKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("down"); // the button down afterwards
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("F3: channel 3")
+        << int(Qt::Key_F3) << "M3" << QStringList{"rx 27080", "rx 27030", "rx 27030", "port 0x00"};
+    QTest::newRow("F8: channel 8")
+        << int(Qt::Key_F8) << "M8" << QStringList{"rx 27080", "rx 27080", "port 0x00"};
+    QTest::newRow("F9: VFO") << int(Qt::Key_F9) << "VFO" << QStringList{"rx 27200", "port 0x00"};
+}
+
+// The function keys on PUSH TO TALK reach the buttons without keying the
+// transmitter; their release is a release like any key's.
+void MainWindowTest::functionKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, down);
+    Station station;
+    setUp(station);
+    QVERIFY(QTest::qWaitForWindowActive(station.window.get()));
+    QTest::keyClick(station.controls->pushToTalk, Qt::Key(key));
+    QTEST(station.log(), "log");
+    QVERIFY(buttonNamed(*station.window, down)->isDown());
+    QVERIFY(!station.state.transmitting);
 }
 
 QTEST_MAIN(MainWindowTest)
