@@ -30,7 +30,12 @@ constexpr std::array<Line, 4> lines = {{
 std::string seconds(std::chrono::milliseconds span) {
     const auto whole = span.count() / 1000;
     const auto tenths = (span.count() % 1000) / 100;
-    return std::to_string(whole) + (tenths != 0 ? "." + std::to_string(tenths) : "") + " s";
+    std::string text = std::to_string(whole);
+    if (tenths != 0) {
+        text += '.';
+        text += std::to_string(tenths);
+    }
+    return text + " s";
 }
 
 // The pins of the other lines the check drives, which stay low meanwhile.
