@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the loader costs beyond its port writes: one loadSynthesizer against a
 // bare loop of the very same 110 bytes written to the same backend, the
 // simulated radio (its report goes nowhere).

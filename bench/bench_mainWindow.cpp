@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operator's two fastest paths through the real main window, on the
 // simulated radio (its report goes nowhere), offscreen:
 //   an arrow key on the slider until the last byte of its load is written;

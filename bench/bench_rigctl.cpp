@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Set-and-get pairs ("F", then "f") over one loopback connection: the real
 // program on the simulated radio against Hamlib's rigctld serving its dummy
 // radio (-m 1). Each F alternates between two channels, so that every pair

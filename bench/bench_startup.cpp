@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program against a minimal Qt Widgets program, both started on
 // the X server named by DISPLAY (scripts/bench.sh starts a private Xvfb):
 //   start-up: from the spawn until the program first draws into a mapped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the program's start-up and memory: the smallest Qt
 // Widgets program that shows one empty window.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any command line (arguments separated by NUL bytes): the parser never
 // fails, a refused line always says why and ends with the refusal status,
 // and an accepted one carries no complaint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a settings file: loading them never fails; a save of what was
 // loaded gives back every line byte for byte; a save of new values keeps
 // every line it does not write and the file's encoding, and what it wrote

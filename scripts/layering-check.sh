@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file under src/ includes a header from a folder it may
 # not use. The folders are floors: each may use only the floors below it,
 # never a sibling on its own floor, never one above.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/autoRepeatRule.h"
 
 bool AutoRepeatRule::acceptPress(uint32_t key, uint32_t time) {

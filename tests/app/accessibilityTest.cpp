@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program as a screen reader sees it over AT-SPI: every control a
 // role and a name that speaks, presses that act as clicks, state changes in
 // the names, and the dialogs. Runs the program on a private X server with its

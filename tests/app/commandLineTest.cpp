@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: the options the program takes, and every way a line is
 // refused, first by the parser alone, then by the real program, which must
 // stop with status 2, the reason and the usage before any window opens.

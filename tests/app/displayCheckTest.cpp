@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With no display at all the program says so in one line and ends with
 // status 2, instead of Qt's abort; with a display, or a platform that needs
 // none, it goes on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a private X server: PUSH TO TALK held with the mouse
 // (through the XTEST extension), then the run ended by SIGTERM or by the
 // window's close box. The trace must end with the transmitter released.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter between remote control and the main window: who owns a keyed
 // transmitter (the operator's PUSH TO TALK or a remote client), what the
 // window's loss of the keyboard releases, and the remote transmit time limit.

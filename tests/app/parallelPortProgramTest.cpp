@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program and the real libieee1284 on an emulated kernel parallel
 // port (emulatedParport, with the simulated radio behind it): the same
 // operator actions give the same bytes as on the simulated radio, the port

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a private X server, driven with real key and mouse
 // events (XTEST): what reached the radio is read from its own trace. The
 // transmitter must be on exactly while PUSH TO TALK is held, whatever the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --rigctl-port and --tx-timeout: the values taken and every way one is refused.
 #include "app/commandLine.h"
 

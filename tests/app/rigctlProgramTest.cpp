@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on the simulated radio driven by Hamlib's own clients
 // (rigctl -m 2, python3-hamlib) and by raw sockets: the answers, and every
 // synthesizer load and port write in its trace, in VFO and memory mode; the

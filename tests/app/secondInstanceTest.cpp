@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One settings file, one program: a second program started on the same
 // settings folder is refused before it has read, removed or opened anything
 // (status 2, the file and the process holding it named); the lock of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's shape: the windows in their order and places, nothing sent to the
 // radio before the event loop runs, and an end that saves nothing unless OFF.
 #include "app/run.h"

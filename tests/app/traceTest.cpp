@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program with a trace: however a catchable signal ends the run,
 // the trace file is whole (a value change dump ends on its bare timestamp).
 #include <QFile>

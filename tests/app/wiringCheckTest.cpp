@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wiring check on a recorder: the synthesizer's lines raised one at a
 // time, the transmit key only when asked for and confirmed, the busy line's
 // changes said as they come, and every line low at the end.

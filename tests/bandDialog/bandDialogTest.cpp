@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The band-limits dialog with the real main window: filling, the cross-linked
 // sliders, OK in both tuning modes, CANCEL, and the keys and close that do
 // nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel-memory dialog: filling, storing and saving the eight channels,
 // what stops OK, CANCEL and the close box.
 #include "channelDialog/channelDialog.h"

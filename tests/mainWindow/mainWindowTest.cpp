@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/stationSettings.h"
 #include "support/errorBoxes.h"
 #include "support/stationFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A port that fails while the program runs: said once, the transmitter
 // released where the port surely takes a write (and said to be maybe still
 // keyed where it cannot be told), and then left alone; the window stops

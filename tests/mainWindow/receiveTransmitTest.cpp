@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ports/simulatedRadio.h"
 #include "support/reportLines.h"
 #include "support/stationFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OFF on a settings folder that refuses the save: the error box says which
 // file and why, once; the window stays open, and the old file is as it was,
 // byte for byte. A folder that takes no new file but holds a file that may be

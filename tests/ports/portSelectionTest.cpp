@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which port the program drives: what "auto" picks from the ports
 // libieee1284 lists, that a port found or named is opened or refused (never
 // quietly swapped for the simulation), and the texts that tell the operator

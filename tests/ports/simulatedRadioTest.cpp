@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated radio, driven by the real loader: it must follow every
 // channel of the band, key and release, say what it does, report busy
 // channels, and refuse words that are not whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace around a port: the text log reads back to the very accesses,
 // the value change dump is well formed and decodes (with sigrok-cli) back
 // to the words loaded, and a trace that cannot be written never stops the

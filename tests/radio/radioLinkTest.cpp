@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port lines and the synthesizer loader: the bytes of a load, the band
 // window, the receive offset, the hooks around the writes, keying and busy.
 #include "radio/radioLink.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server on raw sockets: what each kind of client gets, that a bad one
 // is cut off alone with a note, and that the others are served meanwhile.
 #include "remote/rigctlServer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol session on the real main window: each command's reply, what
 // reached the port and what the display shows, as tables.
 #include "remote/rigctlSession.h"

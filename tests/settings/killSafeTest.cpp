@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves the settings file of one save: every key
 // there, each value whole, all of them from the same save. What a killed save
 // left beside the file is gone once the next program has started, and the

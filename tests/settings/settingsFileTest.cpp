@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station state's settings file: defaults, value forms, what a save
 // keeps, and what a refused write does.
 #include "settings/settingsFile.h"

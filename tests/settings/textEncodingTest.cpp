@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's encodings, with files as other programs write them
 // (iconv here): UTF-8; Windows-1251, in which Windows wrote Cyrillic names;
 // UTF-16 with a byte-order mark and CRLF, as Windows' Notepad saves an INI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // An emulated kernel parallel port, for driving the real libieee1284 with no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // emulatedParport: runs a command on an emulated kernel parallel port (see
 // emulatedParport.h). The command runs under parportShim and
 // libumockdev-preload with UMOCKDEV_DIR on the testbed; SIGTERM, SIGINT and

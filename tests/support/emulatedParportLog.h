@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The emulated parallel port's log (see emulatedParport.h) as a test reads it.

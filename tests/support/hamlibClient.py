@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hamlib's own Python client (Debian's python3-hamlib) against a NET rigctl server.
 
     /usr/bin/python3 hamlibClient.py HOST:PORT CALL[=VALUE]...

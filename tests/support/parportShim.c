@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /*
  * The LD_PRELOAD companion of libumockdev-preload for the emulated parallel
  * port (emulatedParport). It does what umockdev cannot do by itself:

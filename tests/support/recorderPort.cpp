@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/recorderPort.h"
 
 void RecorderPort::writeData(uint8_t value) {

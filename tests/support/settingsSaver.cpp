@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts as the program does (the settings lock, then what killed saves left
 // is removed) and saves the settings over and over, each save with its own
 // generation number in every value, until it is killed. Says "ready" once it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PUSH TO TALK on a real X server, held with real key events: the server's
 // own auto-repeat must give one press after another and a single release,
 // however the toolkit marks the repeats, and a release that no keyboard made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which key events of a held key the rule lets through, as tables of the
 // events the X server and the toolkit give.
 #include "widgets/autoRepeatRule.h"

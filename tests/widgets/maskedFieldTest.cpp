@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel field as the operator uses it: keys, beeps, and the check when
 // an edited frequency is left with a blank digit.
 #include "widgets/maskedField.h"

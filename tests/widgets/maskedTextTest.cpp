@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel field's rules without a display: what each position takes,
 // overwriting and deleting, and how a text from the station state is fitted.
 #include "widgets/maskedText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window fonts on a scaled screen (QT_SCALE_FACTOR, as CTest sets it for
 // this program): the one-size bitmap face would keep its small glyphs with
 // the spacing scaled around them, so every height takes the scalable face.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces every window of the program uses: the error box, the fonts and
 // the help window.
 #include "support/errorBoxes.h"
