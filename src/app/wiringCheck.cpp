@@ -15,18 +15,21 @@ namespace {
 struct Line {
     const char* name;
     uint8_t bit;
-    int dataBit;
-    int pin;
+    Pinout::Line Pinout::*where;
     const char* note; // what the pin being high means for the radio, or empty
 };
 
 constexpr std::array<Line, 4> lines = {{
-    {"frame", wiring::frame, 0, wiring::framePin, ""},
-    {"clock", wiring::clock, 1, wiring::clockPin, ""},
-    {"data", wiring::dataInverted, 2, wiring::dataPin,
+    {"frame", wiring::frame, &Pinout::frame, ""},
+    {"clock", wiring::clock, &Pinout::clock, ""},
+    {"data", wiring::dataInverted, &Pinout::data,
      " (the synthesizer takes a high data line as a 0 bit)"},
-    {"transmit key", wiring::transmitKey, 4, wiring::transmitKeyPin, ": the radio transmits"},
+    {"transmit key", wiring::transmitKey, &Pinout::transmitKey, ": the radio transmits"},
 }};
+
+std::string text(const QString& words) {
+    return words.toStdString();
+}
 
 std::string seconds(std::chrono::milliseconds span) {
     const auto whole = span.count() / 1000;
@@ -40,26 +43,27 @@ std::string seconds(std::chrono::milliseconds span) {
 }
 
 // The pins of the other lines the check drives, which stay low meanwhile.
-std::string otherPins(const Line& line, bool withTransmitKey) {
-    std::string text;
+std::string otherPins(const Pinout& pinout, const Line& line, bool withTransmitKey) {
+    std::string others;
     std::size_t count = 0;
     const std::size_t used = withTransmitKey ? lines.size() : lines.size() - 1;
     for (std::size_t i = 0; i < used; ++i) {
-        if (lines[i].pin == line.pin) {
+        if (lines[i].bit == line.bit) {
             continue;
         }
         ++count;
         const bool last = count == used - 1;
-        text += (count == 1 ? "" : last ? " and " : ", ") + std::to_string(lines[i].pin);
+        others += (count == 1 ? "" : last ? " and " : ", ") + text((pinout.*lines[i].where).pin);
     }
-    return text;
+    return text(pinout.pinsWord) + others;
 }
 
 class Check {
 public:
     Check(Port& port, const WiringCheckSetup& setup, std::ostream& out,
           const std::function<bool()>& stopRequested)
-        : port_(port), setup_(setup), out_(out), stopRequested_(stopRequested) {}
+        : port_(port), pinout_(port.pinout()), setup_(setup), out_(out),
+          stopRequested_(stopRequested) {}
 
     // Waits for span, or until a stop is asked for (false then).
     bool wait(std::chrono::milliseconds span) {
@@ -81,18 +85,20 @@ public:
 
     void raise(const Line& line) {
         port_.writeData(line.bit);
-        say(std::string(line.name) + " (data bit " + std::to_string(line.dataBit) + "): pin " +
-            std::to_string(line.pin) + " high for " + seconds(setup_.hold) + ", pins " +
-            otherPins(line, setup_.withTransmitKey) + " low" + line.note);
+        const Pinout::Line& where = pinout_.*line.where;
+        say(std::string(line.name) + " (" + text(where.signal) + "): " + text(pinout_.pinWord) +
+            text(where.pin) + " high for " + seconds(setup_.hold) + ", " +
+            otherPins(pinout_, line, setup_.withTransmitKey) + " low" + line.note);
     }
 
     void watchBusy() {
         std::optional<bool> shown;
         do {
-            // The port inverts pin 11 into status bit 7: a set bit is a low pin.
+            // The port inverts the busy pin into status bit 7: a set bit is a low pin.
             const bool busy = (port_.readStatus() & wiring::statusBusy) != 0;
             if (shown != busy) {
-                say(std::string("busy (status bit 7): pin ") + std::to_string(wiring::busyPin) +
+                say("busy (" + text(pinout_.busy.signal) + "): " + text(pinout_.pinWord) +
+                    text(pinout_.busy.pin) +
                     (busy ? " low: the radio says the channel is busy"
                           : " high: the radio says the channel is free"));
                 shown = busy;
@@ -104,14 +110,16 @@ private:
     static constexpr std::chrono::milliseconds slice{20};
 
     Port& port_;
+    const Pinout pinout_;
     const WiringCheckSetup& setup_;
     std::ostream& out_;
     const std::function<bool()>& stopRequested_;
 };
 
-bool confirmed(std::istream& answers, std::ostream& out, std::chrono::milliseconds hold) {
-    out << "--line-test=key raises the transmit key (pin " << wiring::transmitKeyPin << ") for "
-        << seconds(hold)
+bool confirmed(const Pinout& pinout, std::istream& answers, std::ostream& out,
+               std::chrono::milliseconds hold) {
+    out << "--line-test=key raises the transmit key (" << text(pinout.pinWord)
+        << text(pinout.transmitKey.pin) << ") for " << seconds(hold)
         << ": a radio on the cable transmits. Put a dummy load on it, or take the "
            "antenna off, first.\nType yes and Enter to go on: "
         << std::flush;
@@ -137,16 +145,18 @@ extern "C" void onStopSignal(int) {
 int runWiringCheck(Port& port, const WiringCheckSetup& setup, std::istream& answers,
                    std::ostream& out, std::ostream& errors,
                    const std::function<bool()>& stopRequested) {
+    const Pinout pinout = port.pinout();
     out << "Wiring check on " << port.description().toStdString() << ".\n"
-        << "Measure each pin against a ground pin (18 to 25); Ctrl+C ends the check." << std::endl;
-    if (setup.withTransmitKey && !confirmed(answers, out, setup.hold)) {
+        << "Measure each pin against " << text(pinout.ground) << "; Ctrl+C ends the check."
+        << std::endl;
+    if (setup.withTransmitKey && !confirmed(pinout, answers, out, setup.hold)) {
         out << "Not confirmed: no line was raised." << std::endl;
         return 1;
     }
     Check check(port, setup, out, stopRequested);
     try {
         port.writeData(0x00);
-        check.say("All data lines low: pins 2 to 9 read low.");
+        check.say("All data lines low: " + text(pinout.allDataLines) + " read low.");
         bool going = true;
         for (const Line& line : lines) {
             if (!going || (line.bit == wiring::transmitKey && !setup.withTransmitKey)) {

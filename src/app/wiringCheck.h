@@ -9,7 +9,7 @@
 
 // The builder's check of the cable between the port and the radio, with no
 // window: each of the synthesizer's lines raised alone for a while, saying
-// which DB-25 pin should read high, then the busy pin's level whenever it
+// which pin of the link should read high, then the busy pin's level whenever it
 // changes, until asked to stop. The transmit key is raised only when asked
 // for and confirmed; every data line is low again at the end.
 struct WiringCheckSetup {

@@ -33,8 +33,11 @@ public:
     TracePort& operator=(const TracePort&) = delete;
 
     void writeData(uint8_t value) override;
+    void beginRun() override { inner_->beginRun(); }
+    void endRun() override { inner_->endRun(); }
     uint8_t readStatus() override;
     QString description() const override;
+    Pinout pinout() const override { return inner_->pinout(); }
 
 private:
     struct FileCloser {

@@ -90,13 +90,20 @@ void RadioLink::loadSynthesizer(int32_t khz) {
             hooks_->showOnDisplay(station_.displayText);
         }
         const int32_t f = synthesizer::synthesizerKhz(khz, station_.transmitting);
-        // One uninterrupted run of writes: a failing port ends it at once.
+        // One uninterrupted run of writes, which a link may send in one go; a
+        // failing port ends it at once.
         try {
+            if (!failed_) {
+                port_.beginRun();
+            }
             for (const uint8_t value : synthesizer::loadSequence(f)) {
                 station_.portLatch = value;
                 if (!failed_) {
                     output(station_.portLatch);
                 }
+            }
+            if (!failed_) {
+                port_.endRun();
             }
         } catch (const PortFailure& failure) {
             portFailed(failure.text());

@@ -32,6 +32,19 @@ std::size_t reads(const RecorderPort& port) {
     return n;
 }
 
+// A link whose connector is marked otherwise than a DB-25.
+class HeaderPort : public RecorderPort {
+public:
+    Pinout pinout() const override {
+        auto line = [](const char* signal, const char* pin) {
+            return Pinout::Line{QString::fromLatin1(signal), QString::fromLatin1(pin)};
+        };
+        return Pinout{line("D0", "TXD"), line("D1", "RXD"), line("D2", "RTS"),
+                      line("D4", "DTR"), line("D7", "RI"),  QString(),
+                      QString(),         "TXD to RI",       "GND"};
+    }
+};
+
 // A port that stops answering its status reads.
 class DeadPort : public RecorderPort {
 public:
@@ -153,6 +166,26 @@ private slots:
         QCOMPARE(port.writes(), (std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00}));
         QVERIFY(QString::fromStdString(out.str()).endsWith(QStringLiteral("Stopped: all data "
                                                                           "lines low.\n")));
+    }
+
+    void aLinkNamesItsOwnPins() {
+        HeaderPort port;
+        std::istringstream answers("yes\n");
+        std::ostringstream out;
+        std::ostringstream errors;
+        QCOMPARE(runWiringCheck(port, quick(true), answers, out, errors,
+                                [&port] { return reads(port) >= 1; }),
+                 0);
+        const QString text = QString::fromStdString(out.str());
+        for (const char* part :
+             {"Measure each pin against GND;", "raises the transmit key (DTR)",
+              "All data lines low: TXD to RI read low.",
+              "frame (D0): TXD high for 0 s, RXD, RTS and DTR low",
+              "transmit key (D4): DTR high for 0 s, TXD, RXD and RTS low: the radio transmits",
+              "busy (D7): RI high: the radio says the channel is free"}) {
+            QVERIFY2(text.contains(QLatin1String(part)), qPrintable(text));
+        }
+        QVERIFY2(!text.contains(QStringLiteral("pin 2")), qPrintable(text));
     }
 
     void aPortThatFailsEndsTheCheck() {
