@@ -7,7 +7,8 @@
 set -euo pipefail
 
 # Building and running the program.
-run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev fonts-wine)
+run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev libftdi1-dev libgpiod-dev
+    fonts-wine)
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
 # the real program's window; Hamlib's rigctl, rigctld and Python module are the
 # remote-control clients and the server to compare with; umockdev emulates the

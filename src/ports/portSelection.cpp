@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ports/portSelection.h"
 
+#include "ports/ftdiPort.h"
+#include "ports/gpioPort.h"
 #include "ports/simulatedRadio.h"
 #include "ports/tracePort.h"
 #include "radio/wiring.h"
@@ -123,6 +125,12 @@ std::unique_ptr<Port> openUntraced(const PortOptions& options, PortDirectory& di
     };
     if (options.port == QLatin1String("sim")) {
         return simulatedRadio();
+    }
+    if (isFtdiPortName(options.port)) {
+        return openFtdiPort(options.port);
+    }
+    if (isGpioPortName(options.port)) {
+        return openGpioPort(options.port);
     }
     const std::vector<PortCandidate> ports = directory.list();
     if (options.port == QLatin1String("auto")) {

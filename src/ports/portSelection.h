@@ -36,7 +36,8 @@ public:
 const PortCandidate* autoPort(const std::vector<PortCandidate>& ports);
 
 // Opens the port the options name, with a trace around it when asked:
-// "sim" the simulated radio, "auto" as autoPort says, any other text the port
+// "sim" the simulated radio, "auto" as autoPort says, "ftdi..." an FTDI
+// adapter, "gpio:..." a GPIO chip's lines, any other text the parallel port
 // of that name. "auto" drives the simulated radio, and says why, only where
 // no ppdev device file exists at all. A port found or named that cannot be
 // opened is a PortOpenError, never a quiet change to the simulation.

@@ -6,205 +6,20 @@
 // with its cause and cure, a port lost while running is said once and
 // claimed for nothing any more, and the wiring check raises what it says.
 #include "support/emulatedParportLog.h"
+#include "support/programRun.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
-#include <csignal>
 #include <sys/stat.h>
 
 namespace {
 
-uint16_t freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using namespace programRun;
 
-// The bytes of a text trace: its writes, or its reads.
-std::vector<uint8_t> traceBytes(const QString& path, char kind) {
-    QFile trace(path);
-    std::vector<uint8_t> bytes;
-    if (!trace.open(QIODevice::ReadOnly)) {
-        return bytes;
-    }
-    for (const QByteArray& line : trace.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() == 3 && fields[1] == QByteArray(1, kind)) {
-            bytes.push_back(static_cast<uint8_t>(fields[2].toUInt(nullptr, 16)));
-        }
-    }
-    return bytes;
-}
+// The program on the emulated parallel port.
+const QString parportHost = QStringLiteral(ZELVAR_EMULATED_PARPORT);
 
-// Runs of the same byte taken as one: what a line did, whatever the number
-// of polls that saw it.
-std::vector<uint8_t> levels(const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> changes;
-    for (const uint8_t byte : bytes) {
-        if (changes.empty() || changes.back() != byte) {
-            changes.push_back(byte);
-        }
-    }
-    return changes;
-}
-
-QString hex(const std::vector<uint8_t>& bytes) {
-    QStringList text;
-    for (const uint8_t byte : bytes) {
-        text << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
-    }
-    return text.join(QLatin1Char(' '));
-}
-
-// One run of the program, on the emulated port (through its host, which
-// hands signals on) or on its own, with a window on the offscreen platform
-// or with no display at all; stdout and stderr kept.
-class ProgramRun {
-public:
-    enum Where { Emulated, Alone };
-    enum Display { Offscreen, None };
-
-    ProgramRun(const QString& folder, const QStringList& hostOptions, const QStringList& arguments,
-               Where where = Emulated, Display display = Offscreen)
-        : folder_(folder), log_(QDir(folder).filePath(QStringLiteral("port.log"))) {
-        const bool emulated = where == Emulated;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
-        if (display == Offscreen) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        } else {
-            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-                environment.remove(QString::fromLatin1(name));
-            }
-        }
-        process_.setProcessEnvironment(environment);
-        QStringList line;
-        if (emulated) {
-            line << QStringLiteral("--log") << log_ << hostOptions << QStringLiteral("--")
-                 << QStringLiteral(ZELVAR_PROGRAM) << arguments;
-            process_.start(QStringLiteral(ZELVAR_EMULATED_PARPORT), line);
-        } else {
-            process_.start(QStringLiteral(ZELVAR_PROGRAM), arguments);
-        }
-    }
-    ~ProgramRun() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-
-    QProcess& process() { return process_; }
-    EmulatedParportLog log() const { return EmulatedParportLog(log_); }
-    const QString& errors() {
-        errors_ += QString::fromLocal8Bit(process_.readAllStandardError());
-        return errors_;
-    }
-    const QString& output() {
-        output_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
-        return output_;
-    }
-    bool waitForErrors(const QString& text, int timeoutMs = 30000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!errors().contains(text) && !deadline.hasExpired() &&
-               process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(100);
-        }
-        return errors().contains(text);
-    }
-    bool waitForOutput(const QString& text, int timeoutMs = 30000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!output().contains(text) && !deadline.hasExpired() &&
-               process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(100);
-        }
-        return output().contains(text);
-    }
-    bool waitForLog(const QString& text, int timeoutMs = 30000) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (log().count(text) == 0 && !deadline.hasExpired()) {
-            QTest::qWait(20);
-        }
-        return log().count(text) > 0;
-    }
-    // Ends the run with a signal; its exit status, -1 when it does not end.
-    int stop(int signal = SIGTERM) {
-        ::kill(static_cast<pid_t>(process_.processId()), signal);
-        return finish();
-    }
-    int finish() {
-        if (!process_.waitForFinished(30000) || process_.exitStatus() != QProcess::NormalExit) {
-            return -1;
-        }
-        errors();
-        output();
-        return process_.exitCode();
-    }
-
-private:
-    QString folder_;
-    QString log_;
-    QProcess process_;
-    QString errors_;
-    QString output_;
-};
-
-// A remote-control client on the loopback address, one line a command.
-class Remote {
-public:
-    bool connect(uint16_t port) {
-        for (int attempt = 0; attempt < 300; ++attempt) {
-            socket_.connectToHost(QHostAddress::LocalHost, port);
-            if (socket_.waitForConnected(1000)) {
-                return true;
-            }
-            socket_.abort();
-            QTest::qWait(100);
-        }
-        return false;
-    }
-    // The command's first answer line.
-    QString ask(const QString& command) {
-        socket_.write(command.toLatin1() + '\n');
-        socket_.flush();
-        while (!socket_.canReadLine()) {
-            if (!socket_.waitForReadyRead(30000)) {
-                return QStringLiteral("(no answer)");
-            }
-        }
-        return QString::fromLatin1(socket_.readLine()).trimmed();
-    }
-
-private:
-    QTcpSocket socket_;
-};
-
-// The operator's actions of one run, through the remote control, with the
-// answers they had.
-QStringList operatorSession(Remote& remote) {
-    QStringList answers;
-    for (const char* command : {"F 27205000", "\\get_dcd", "T 1", "t", "T 0", "\\get_dcd", "E 3",
-                                "f", "\\get_dcd", "V VFOA", "f", "\\get_dcd"}) {
-        answers << QStringLiteral("%1 -> %2")
-                       .arg(QLatin1String(command), remote.ask(QLatin1String(command)));
-    }
-    return answers;
-}
-
-// Waits for the first poll to have set the VFO up (and loaded it).
-bool startedUp(Remote& remote) {
-    for (int attempt = 0; attempt < 300; ++attempt) {
-        if (remote.ask(QStringLiteral("f")) == u"27200000") {
-            return true;
-        }
-        QTest::qWait(100);
-    }
-    return false;
+EmulatedParportLog portLog(const ProgramRun& run) {
+    return EmulatedParportLog(run.logPath());
 }
 
 } // namespace
@@ -251,11 +66,10 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
     uint16_t tcpPort = freePort();
     QStringList simAnswers;
     {
-        ProgramRun sim(simFolder.path(), {},
+        ProgramRun sim(simFolder.path(), QString(), {},
                        {QStringLiteral("--port=sim"), QStringLiteral("--sim-busy=27205"),
                         QStringLiteral("--trace=") + trace,
-                        QStringLiteral("--rigctl-port=%1").arg(tcpPort)},
-                       ProgramRun::Alone);
+                        QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
         Remote remote;
         QVERIFY2(remote.connect(tcpPort), qPrintable(sim.errors()));
         QVERIFY(startedUp(remote));
@@ -267,7 +81,7 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
     QTemporaryDir folder;
     tcpPort = freePort();
     ProgramRun run(
-        folder.path(), {QStringLiteral("--sim-busy=27205")},
+        folder.path(), parportHost, {QStringLiteral("--sim-busy=27205")},
         {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
     Remote remote;
     QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
@@ -281,7 +95,7 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
     QCOMPARE(answers, simAnswers);
     // The busy line came through the port from the radio behind it.
     QVERIFY2(answers.contains(QStringLiteral("\\get_dcd -> 1")), qPrintable(answers.join('\n')));
-    const EmulatedParportLog log = run.log();
+    const EmulatedParportLog log = portLog(run);
     QCOMPARE(hex(log.writes()), hex(traceBytes(trace, 'W')));
     QCOMPARE(hex(levels(log.reads())), hex(levels(traceBytes(trace, 'R'))));
 
@@ -384,7 +198,7 @@ void ParallelPortProgramTest::portThatCannotBeHad() {
     QFETCH(QStringList, saysNot);
 
     QTemporaryDir folder;
-    ProgramRun run(folder.path(), hostOptions, {QStringLiteral("--port=") + port});
+    ProgramRun run(folder.path(), parportHost, hostOptions, {QStringLiteral("--port=") + port});
     if (status == 0) {
         QVERIFY2(run.waitForErrors(QStringLiteral("zelvar: driving")), qPrintable(run.errors()));
         QTest::qWait(500); // the first poll: the simulated radio, not the port, is loaded
@@ -400,7 +214,7 @@ void ParallelPortProgramTest::portThatCannotBeHad() {
         QVERIFY2(!errors.contains(part), qPrintable(errors));
     }
     // Nothing reached the lines, by ppdev or by direct I/O.
-    const EmulatedParportLog log = run.log();
+    const EmulatedParportLog log = portLog(run);
     QVERIFY2(log.writes().empty(), qPrintable(log.events.join('\n')));
     QCOMPARE(log.count(QStringLiteral("dev-port")), log.count(QStringLiteral("dev-port 0 bytes")));
     QCOMPARE(log.count(QStringLiteral("(still claimed)")), 0);
@@ -434,7 +248,8 @@ void ParallelPortProgramTest::portLostWhileRunning() {
     QVERIFY(::mkfifo(QFile::encodeName(commands).constData(), 0600) == 0);
     const uint16_t tcpPort = freePort();
     ProgramRun run(
-        folder.path(), hostOptions + QStringList{QStringLiteral("--commands"), commands},
+        folder.path(), parportHost,
+        hostOptions + QStringList{QStringLiteral("--commands"), commands},
         {QStringLiteral("--port=auto"), QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
     Remote remote;
     QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
@@ -477,9 +292,9 @@ void ParallelPortProgramTest::portLostWhileRunning() {
     QCOMPARE(run.errors().count(lost), 1);
 
     // The dead port is not polled any more.
-    const qsizetype reads = run.log().count(QStringLiteral("PPRSTATUS"));
+    const qsizetype reads = portLog(run).count(QStringLiteral("PPRSTATUS"));
     QTest::qWait(1500);
-    QCOMPARE(run.log().count(QStringLiteral("PPRSTATUS")), reads);
+    QCOMPARE(portLog(run).count(QStringLiteral("PPRSTATUS")), reads);
 
     // A signal still ends the run: no box holds it.
     QCOMPARE(run.stop(), 0);
@@ -519,8 +334,8 @@ void ParallelPortProgramTest::wiringCheck() {
         arguments << QStringLiteral("--trace=") + trace;
     }
     // No display: the check needs none.
-    ProgramRun run(folder.path(), {QStringLiteral("--commands"), commands}, arguments,
-                   emulated ? ProgramRun::Emulated : ProgramRun::Alone, ProgramRun::None);
+    ProgramRun run(folder.path(), emulated ? parportHost : QString(),
+                   {QStringLiteral("--commands"), commands}, arguments, ProgramRun::None);
     QVERIFY(run.process().waitForStarted());
     run.process().write(answer);
     run.process().closeWriteChannel();
@@ -528,12 +343,12 @@ void ParallelPortProgramTest::wiringCheck() {
         QCOMPARE(run.finish(), status);
         QVERIFY2(run.output().contains(QStringLiteral("Not confirmed: no line was raised.")),
                  qPrintable(run.output()));
-        QVERIFY(run.log().writes().empty());
+        QVERIFY(portLog(run).writes().empty());
         return;
     }
     QVERIFY2(run.waitForOutput(QStringLiteral("pin 11 high: the radio says the channel is free")),
              qPrintable(run.output() + run.errors()));
-    const auto written = [&] { return emulated ? run.log().writes() : traceBytes(trace, 'W'); };
+    const auto written = [&] { return emulated ? portLog(run).writes() : traceBytes(trace, 'W'); };
     QCOMPARE(hex(written()), lines);
     const QString output = run.output();
     QVERIFY2(output.contains(QStringLiteral("frame (data bit 0): pin 2 high for 2 s")),
@@ -567,7 +382,7 @@ void ParallelPortProgramTest::wiringCheck() {
     QVERIFY(run.output().endsWith(QStringLiteral("Stopped: all data lines low.\n")));
     QCOMPARE(written().back(), uint8_t(0x00));
     if (emulated) {
-        const EmulatedParportLog log = run.log();
+        const EmulatedParportLog log = portLog(run);
         const QStringList events = log.clientEvents(log.exclusiveClient());
         QCOMPARE(events.count(QStringLiteral("PPCLAIM = 0")), 1);
         QCOMPARE(events.count(QStringLiteral("PPRELEASE = 0")), 1);

@@ -11,57 +11,19 @@
 // "exit N", "signal N" or "timeout", and with --dev-port the size of the
 // testbed's /dev/port (what direct I/O wrote there): "dev-port N bytes".
 #include "support/emulatedParport.h"
+#include "support/testbedRun.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <glib-unix.h>
 #include <glib.h>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
 
 namespace {
 
-constexpr int hostError = 125;
-constexpr int timedOut = 124;
-
-struct ChildRun {
-    GMainLoop* loop = nullptr;
-    GPid pid = 0;
-    int waitStatus = 0;
-    bool timedOut = false;
-};
-
-extern "C" void onChildExit(GPid pid, gint waitStatus, gpointer data) {
-    auto* run = static_cast<ChildRun*>(data);
-    run->waitStatus = waitStatus;
-    g_spawn_close_pid(pid);
-    g_main_loop_quit(run->loop);
-}
-
-extern "C" gboolean onTimeLimit(gpointer data) {
-    auto* run = static_cast<ChildRun*>(data);
-    run->timedOut = true;
-    ::kill(run->pid, SIGKILL);
-    return G_SOURCE_REMOVE;
-}
-
-struct Forward {
-    ChildRun* run;
-    int signal;
-};
-
-extern "C" gboolean onSignal(gpointer data) {
-    auto* forward = static_cast<Forward*>(data);
-    ::kill(forward->run->pid, forward->signal);
-    return G_SOURCE_CONTINUE;
-}
-
 int fail(const std::string& why) {
     g_printerr("emulatedParport: %s\n", why.c_str());
-    return hostError;
+    return testbedHostError;
 }
 
 } // namespace
@@ -155,65 +117,32 @@ int main(int argc, char** argv) {
         port.followCommands(commands);
     }
 
-    // LD_PRELOAD: what was there, then the shim, then umockdev, which the
-    // shim's calls go on to.
-    std::string preload;
-    if (const gchar* inherited = g_getenv("LD_PRELOAD"); inherited != nullptr && *inherited) {
-        preload = std::string(inherited) + ":";
+    TestbedCommand run;
+    for (gchar** word = command; *word != nullptr; ++word) {
+        run.command.emplace_back(*word);
     }
-    preload += std::string(PARPORT_SHIM) + ":libumockdev-preload.so.0";
-    gchar** environment = g_get_environ();
-    environment = g_environ_setenv(environment, "LD_PRELOAD", preload.c_str(), TRUE);
-    environment = g_environ_setenv(environment, "UMOCKDEV_DIR", port.root().c_str(), TRUE);
-    // An AddressSanitizer build wants its runtime first of all libraries.
-    std::string asan = g_getenv("ASAN_OPTIONS") != nullptr ? g_getenv("ASAN_OPTIONS") : "";
-    asan += std::string(asan.empty() ? "" : ":") + "verify_asan_link_order=0";
-    environment = g_environ_setenv(environment, "ASAN_OPTIONS", asan.c_str(), TRUE);
+    run.root = port.root();
+    run.preloads = {PARPORT_SHIM};
+    run.timeLimitSeconds = timeLimit;
     if (openError != nullptr) {
         std::string rule = openError;
         const std::size_t at = rule.find('@');
         rule = "/dev/parport0:" + (at == std::string::npos
                                        ? rule + ":1"
                                        : rule.substr(0, at) + ":" + rule.substr(at + 1));
-        environment = g_environ_setenv(environment, "PARPORT_SHIM_OPEN_FAIL", rule.c_str(), TRUE);
+        run.environment.emplace_back("PARPORT_SHIM_OPEN_FAIL", rule);
     }
-
-    ChildRun run;
-    run.loop = g_main_loop_new(nullptr, FALSE);
-    if (!g_spawn_async(nullptr, command, environment,
-                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
-                                                G_SPAWN_CHILD_INHERITS_STDIN),
-                       nullptr, nullptr, &run.pid, &error)) {
-        return fail(std::string("cannot run ") + command[0] + ": " + error->message);
+    const TestbedOutcome outcome = runInTestbed(run);
+    if (outcome.ending.rfind("cannot run", 0) == 0) {
+        g_printerr("emulatedParport: %s\n", outcome.ending.c_str());
     }
-    g_strfreev(environment);
-    g_child_watch_add(run.pid, onChildExit, &run);
-    if (timeLimit > 0) {
-        g_timeout_add_seconds(static_cast<guint>(timeLimit), onTimeLimit, &run);
-    }
-    std::vector<Forward> forwards = {{&run, SIGTERM}, {&run, SIGINT}, {&run, SIGHUP}};
-    for (Forward& forward : forwards) {
-        g_unix_signal_add(forward.signal, onSignal, &forward);
-    }
-    g_main_loop_run(run.loop);
-    g_main_loop_unref(run.loop);
 
     // A client that never closed is noticed a little later: the log ends
     // with it.
     port.waitClosed(2000);
-    int exitCode = 0;
-    if (run.timedOut) {
-        port.log("timeout");
-        exitCode = timedOut;
-    } else if (WIFEXITED(run.waitStatus)) {
-        exitCode = WEXITSTATUS(run.waitStatus);
-        port.log("exit " + std::to_string(exitCode));
-    } else {
-        exitCode = 128 + WTERMSIG(run.waitStatus);
-        port.log("signal " + std::to_string(WTERMSIG(run.waitStatus)));
-    }
+    port.log(outcome.ending);
     if (withDevPort) {
         port.log("dev-port " + std::to_string(port.devPortSize()) + " bytes");
     }
-    return exitCode; // the log is flushed line by line and closed by the exit
+    return outcome.exitCode; // the log is flushed line by line and closed by the exit
 }

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The real program run as a separate process, alone or under the host of an
+// emulated device, and driven as an operator would through the remote
+// control; what the tests of every link share.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <csignal>
+#include <cstdint>
+#include <vector>
+
+namespace programRun {
+
+uint16_t freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The bytes of a text trace: its writes, or its reads.
+std::vector<uint8_t> traceBytes(const QString& path, char kind) {
+    QFile trace(path);
+    std::vector<uint8_t> bytes;
+    if (!trace.open(QIODevice::ReadOnly)) {
+        return bytes;
+    }
+    for (const QByteArray& line : trace.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 3 && fields[1] == QByteArray(1, kind)) {
+            bytes.push_back(static_cast<uint8_t>(fields[2].toUInt(nullptr, 16)));
+        }
+    }
+    return bytes;
+}
+
+// Runs of the same byte taken as one: what a line did, whatever the number
+// of polls that saw it.
+std::vector<uint8_t> levels(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> changes;
+    for (const uint8_t byte : bytes) {
+        if (changes.empty() || changes.back() != byte) {
+            changes.push_back(byte);
+        }
+    }
+    return changes;
+}
+
+QString hex(const std::vector<uint8_t>& bytes) {
+    QStringList text;
+    for (const uint8_t byte : bytes) {
+        text << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return text.join(QLatin1Char(' '));
+}
+
+// One run of the program, on the emulated port (through its host, which
+// hands signals on) or on its own, with a window on the offscreen platform
+// or with no display at all; stdout and stderr kept.
+class ProgramRun {
+public:
+    enum Display { Offscreen, None };
+
+    // host: the emulated device's host program (emulatedParport ...), which
+    // runs the program with its log in FOLDER/port.log; empty for the
+    // program alone.
+    ProgramRun(const QString& folder, const QString& host, const QStringList& hostOptions,
+               const QStringList& arguments, Display display = Offscreen)
+        : folder_(folder), log_(QDir(folder).filePath(QStringLiteral("port.log"))) {
+        const bool emulated = !host.isEmpty();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+        if (display == Offscreen) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+                environment.remove(QString::fromLatin1(name));
+            }
+        }
+        process_.setProcessEnvironment(environment);
+        QStringList line;
+        if (emulated) {
+            line << QStringLiteral("--log") << log_ << hostOptions << QStringLiteral("--")
+                 << QStringLiteral(ZELVAR_PROGRAM) << arguments;
+            process_.start(host, line);
+        } else {
+            process_.start(QStringLiteral(ZELVAR_PROGRAM), arguments);
+        }
+    }
+    ~ProgramRun() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(30000);
+        }
+    }
+
+    QProcess& process() { return process_; }
+    const QString& logPath() const { return log_; }
+    const QString& errors() {
+        errors_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        return errors_;
+    }
+    const QString& output() {
+        output_ += QString::fromLocal8Bit(process_.readAllStandardOutput());
+        return output_;
+    }
+    bool waitForErrors(const QString& text, int timeoutMs = 30000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!errors().contains(text) && !deadline.hasExpired() &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+        }
+        return errors().contains(text);
+    }
+    bool waitForOutput(const QString& text, int timeoutMs = 30000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!output().contains(text) && !deadline.hasExpired() &&
+               process_.state() != QProcess::NotRunning) {
+            process_.waitForReadyRead(100);
+        }
+        return output().contains(text);
+    }
+    // Waits until the host's log has a line containing text.
+    bool waitForLog(const QString& text, int timeoutMs = 30000) {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!logContains(text) && !deadline.hasExpired()) {
+            QTest::qWait(20);
+        }
+        return logContains(text);
+    }
+    // Ends the run with a signal; its exit status, -1 when it does not end.
+    int stop(int signal = SIGTERM) {
+        ::kill(static_cast<pid_t>(process_.processId()), signal);
+        return finish();
+    }
+    int finish() {
+        if (!process_.waitForFinished(30000) || process_.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        errors();
+        output();
+        return process_.exitCode();
+    }
+
+private:
+    bool logContains(const QString& text) const {
+        QFile file(log_);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8());
+    }
+
+    QString folder_;
+    QString log_;
+    QProcess process_;
+    QString errors_;
+    QString output_;
+};
+
+// A remote-control client on the loopback address, one line a command.
+class Remote {
+public:
+    bool connect(uint16_t port) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            socket_.connectToHost(QHostAddress::LocalHost, port);
+            if (socket_.waitForConnected(1000)) {
+                return true;
+            }
+            socket_.abort();
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    // The command's first answer line.
+    QString ask(const QString& command) {
+        socket_.write(command.toLatin1() + '\n');
+        socket_.flush();
+        while (!socket_.canReadLine()) {
+            if (!socket_.waitForReadyRead(30000)) {
+                return QStringLiteral("(no answer)");
+            }
+        }
+        return QString::fromLatin1(socket_.readLine()).trimmed();
+    }
+
+private:
+    QTcpSocket socket_;
+};
+
+// The operator's actions of one run, through the remote control, with the
+// answers they had.
+QStringList operatorSession(Remote& remote) {
+    QStringList answers;
+    for (const char* command : {"F 27205000", "\\get_dcd", "T 1", "t", "T 0", "\\get_dcd", "E 3",
+                                "f", "\\get_dcd", "V VFOA", "f", "\\get_dcd"}) {
+        answers << QStringLiteral("%1 -> %2")
+                       .arg(QLatin1String(command), remote.ask(QLatin1String(command)));
+    }
+    return answers;
+}
+
+// Waits for the first poll to have set the VFO up (and loaded it).
+bool startedUp(Remote& remote) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        if (remote.ask(QStringLiteral("f")) == u"27200000") {
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+} // namespace programRun
