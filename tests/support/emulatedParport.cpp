@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/emulatedParport.h"
 
+#include "support/deviceShim.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,9 +15,6 @@
 #include <sys/un.h>
 #include <thread>
 #include <umockdev.h>
-
-// parportShim sends this just before the program closes the node.
-constexpr unsigned long closeNotice = _IO('p', 0xfe);
 
 struct EmulatedParport::Client {
     int id = 0;
@@ -558,7 +557,7 @@ bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
     Client& state = stateOf(client);
     const std::string who = "#" + std::to_string(state.id) + " ";
     const std::lock_guard<std::mutex> guard(lock_);
-    if (request == closeNotice) {
+    if (request == deviceCloseNotice) {
         logLocked(who + (state.claimed ? "close (still claimed)" : "close"));
         state.closed = true;
         releaseOnClose(state);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // emulatedParport: runs a command on an emulated kernel parallel port (see
-// emulatedParport.h). The command runs under parportShim and
+// emulatedParport.h). The command runs under deviceShim and
 // libumockdev-preload with UMOCKDEV_DIR on the testbed; SIGTERM, SIGINT and
 // SIGHUP sent to this host go on to it.
 //
@@ -122,7 +122,12 @@ int main(int argc, char** argv) {
         run.command.emplace_back(*word);
     }
     run.root = port.root();
-    run.preloads = {PARPORT_SHIM};
+    run.preloads = {DEVICE_SHIM};
+    // Nothing of the host's own parallel ports, and no direct I/O either.
+    run.environment.emplace_back(
+        "DEVICE_SHIM_CONFINED",
+        "/dev/parport,/dev/lp,/dev/port,/proc/sys/dev/parport,/proc/parport");
+    run.environment.emplace_back("DEVICE_SHIM_EMULATED", "/dev/parport");
     run.timeLimitSeconds = timeLimit;
     if (openError != nullptr) {
         std::string rule = openError;
@@ -130,7 +135,7 @@ int main(int argc, char** argv) {
         rule = "/dev/parport0:" + (at == std::string::npos
                                        ? rule + ":1"
                                        : rule.substr(0, at) + ":" + rule.substr(at + 1));
-        run.environment.emplace_back("PARPORT_SHIM_OPEN_FAIL", rule);
+        run.environment.emplace_back("DEVICE_SHIM_OPEN_FAIL", rule);
     }
     const TestbedOutcome outcome = runInTestbed(run);
     if (outcome.ending.rfind("cannot run", 0) == 0) {

@@ -1,28 +1,34 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 /*
- * The LD_PRELOAD companion of libumockdev-preload for the emulated parallel
- * port (emulatedParport). It does what umockdev cannot do by itself:
+ * The LD_PRELOAD companion of libumockdev-preload for the emulated devices
+ * (emulatedParport and its kind). It does what umockdev cannot do by itself:
  *
  *  - open() of a chosen path fails with a chosen errno from its N-th open on
  *    (EACCES cannot come from file modes while the tests run as root);
  *  - the program stays inside the testbed: umockdev quietly falls through to
  *    the host's real /dev and /proc for a path the testbed lacks, so a
- *    machine with a real port (and a radio on it) would be driven by a test.
- *    Parallel-port paths the testbed lacks are reported missing instead;
+ *    machine with a real device (and a radio on it) would be driven by a
+ *    test. The device's paths the testbed lacks are reported missing;
  *  - ioperm() and iopl() are refused: where ppdev is unusable, libieee1284
  *    falls back to direct port I/O, which as root would touch real hardware;
- *  - close() of the emulated port is announced with a private ioctl, so the
- *    host logs the close in order with the ioctls (umockdev only notices the
- *    socket hang up later);
+ *  - close() of an emulated node is announced with a private ioctl
+ *    (deviceCloseNotice), so the host logs the close in order with the
+ *    ioctls (umockdev only notices the socket hang up later);
  *  - /etc/ieee1284.conf is hidden: a "disallow method ppdev" there would
  *    change what the tests exercise.
  *
  * It must come before libumockdev-preload.so in LD_PRELOAD: each call goes
  * on to the next definition (RTLD_NEXT), umockdev's path redirection.
  *
- * Environment: PARPORT_SHIM_OPEN_FAIL, comma-separated PATH:ERRNO[:N]
- * entries; every open of PATH from the N-th (default the first) on fails
- * with ERRNO (a name such as EACCES, or a number).
+ * Environment, set by the host:
+ *   DEVICE_SHIM_OPEN_FAIL  comma-separated PATH:ERRNO[:N] entries; every
+ *                          open of PATH from the N-th (default the first) on
+ *                          fails with ERRNO (a name such as EACCES, or a
+ *                          number);
+ *   DEVICE_SHIM_CONFINED   comma-separated path prefixes that must not reach
+ *                          the host's own files ("/dev/parport,/proc/sys/dev/parport");
+ *   DEVICE_SHIM_EMULATED   comma-separated path prefixes of the emulated
+ *                          nodes, whose closes are announced ("/dev/parport").
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -38,10 +44,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-/* Outside ppdev's range; the host answers it, never a kernel. */
-#define closeNotice _IO('p', 0xfe)
+#include "support/deviceShim.h"
+
 #define trackedDescriptors 1024
 #define maxRules 16
+#define maxPrefixes 16
 
 struct OpenRule {
     char path[256];
@@ -81,7 +88,7 @@ static void loadRules(void) {
         return;
     }
     ruleCount = 0;
-    const char* text = getenv("PARPORT_SHIM_OPEN_FAIL");
+    const char* text = getenv("DEVICE_SHIM_OPEN_FAIL");
     if (text == NULL) {
         return;
     }
@@ -124,22 +131,45 @@ static int injectedOpenError(const char* path) {
     return error;
 }
 
-static int isParportPath(const char* path) {
-    static const char* const prefixes[] = {
-        "/dev/parport", "/dev/lp", "/dev/port", "/proc/sys/dev/parport", "/proc/parport",
-    };
-    for (size_t i = 0; i < sizeof prefixes / sizeof prefixes[0]; ++i) {
-        if (strncmp(path, prefixes[i], strlen(prefixes[i])) == 0) {
-            return 1;
+struct Prefixes {
+    const char* variable;
+    int count; /* -1 until read */
+    char prefix[maxPrefixes][128];
+};
+
+static struct Prefixes confined = {"DEVICE_SHIM_CONFINED", -1, {{0}}};
+static struct Prefixes emulated = {"DEVICE_SHIM_EMULATED", -1, {{0}}};
+static pthread_mutex_t prefixLock = PTHREAD_MUTEX_INITIALIZER;
+
+static int startsWithOneOf(struct Prefixes* prefixes, const char* path) {
+    pthread_mutex_lock(&prefixLock);
+    if (prefixes->count < 0) {
+        prefixes->count = 0;
+        const char* text = getenv(prefixes->variable);
+        if (text != NULL) {
+            char* copy = strdup(text);
+            char* save = NULL;
+            for (char* entry = strtok_r(copy, ",", &save);
+                 entry != NULL && prefixes->count < maxPrefixes;
+                 entry = strtok_r(NULL, ",", &save)) {
+                snprintf(prefixes->prefix[prefixes->count++], sizeof prefixes->prefix[0], "%s",
+                         entry);
+            }
+            free(copy);
         }
     }
-    return 0;
+    int found = 0;
+    for (int i = 0; i < prefixes->count && !found; ++i) {
+        found = strncmp(path, prefixes->prefix[i], strlen(prefixes->prefix[i])) == 0;
+    }
+    pthread_mutex_unlock(&prefixLock);
+    return found;
 }
 
-/* A parallel-port path the testbed does not have must not reach the host. */
+/* A device path the testbed does not have must not reach the host. */
 static int hiddenFromHost(const char* path) {
     const char* root = getenv("UMOCKDEV_DIR");
-    if (path == NULL || root == NULL || !isParportPath(path)) {
+    if (path == NULL || root == NULL || !startsWithOneOf(&confined, path)) {
         return 0;
     }
     char inTestbed[4096];
@@ -166,9 +196,8 @@ static int openGuard(const char* path) {
 
 static int trackOpen(const char* path, int fd) {
     if (fd >= 0 && fd < trackedDescriptors && path != NULL) {
-        const int emulated =
-            strncmp(path, "/dev/parport", 12) == 0 && getenv("UMOCKDEV_DIR") != NULL;
-        emulatedOwner[fd] = emulated ? getpid() : 0;
+        const int isEmulated = getenv("UMOCKDEV_DIR") != NULL && startsWithOneOf(&emulated, path);
+        emulatedOwner[fd] = isEmulated ? getpid() : 0;
     }
     return fd;
 }
@@ -297,7 +326,7 @@ int close(int fd) {
         emulatedOwner[fd] = 0;
         if (owner == getpid()) {
             const int saved = errno;
-            ioctl(fd, closeNotice);
+            ioctl(fd, deviceCloseNotice);
             errno = saved;
         }
     }
