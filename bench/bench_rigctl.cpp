@@ -3,6 +3,8 @@
 // program on the simulated radio against Hamlib's rigctld serving its dummy
 // radio (-m 1). Each F alternates between two channels, so that every pair
 // loads the synthesizer once.
+#include "support/loopbackConnection.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -73,24 +75,7 @@ private:
 // One blocking connection, retried until the server listens.
 class Connection {
 public:
-    explicit Connection(uint16_t port) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                const int one = 1;
-                ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                return;
-            }
-            ::close(fd_);
-            fd_ = -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    explicit Connection(uint16_t port) : fd_(connectLoopback(port)) {}
     ~Connection() {
         if (fd_ >= 0) {
             ::close(fd_);

@@ -9,18 +9,27 @@ namespace {
 
 constexpr int maxTxTimeoutSeconds = 86400;
 
-// A busy channel: plain decimal kHz on the 5 kHz raster inside the band.
-std::optional<QString> parseBusyChannel(const QString& text, int32_t& khz) {
-    const QString shown = text.isEmpty() ? QStringLiteral("an empty channel") : text;
-    if (text.isEmpty() || text.size() > 9) {
-        return QStringLiteral("--sim-busy: %1 is not a frequency in kHz").arg(shown);
+// Plain decimal digits, at most maxDigits of them: no sign, no blanks.
+std::optional<int> plainDecimal(const QString& text, qsizetype maxDigits) {
+    if (text.isEmpty() || text.size() > maxDigits) {
+        return std::nullopt;
     }
     for (const QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return QStringLiteral("--sim-busy: %1 is not a frequency in kHz").arg(shown);
+            return std::nullopt;
         }
     }
-    khz = text.toInt();
+    return text.toInt();
+}
+
+// A busy channel: plain decimal kHz on the 5 kHz raster inside the band.
+std::optional<QString> parseBusyChannel(const QString& text, int32_t& khz) {
+    const std::optional<int> value = plainDecimal(text, 9);
+    if (!value) {
+        const QString shown = text.isEmpty() ? QStringLiteral("an empty channel") : text;
+        return QStringLiteral("--sim-busy: %1 is not a frequency in kHz").arg(shown);
+    }
+    khz = *value;
     if (!synthesizer::inBand(khz)) {
         return QStringLiteral("--sim-busy: %1 kHz is outside the band %2..%3 kHz")
             .arg(text)
@@ -37,42 +46,24 @@ std::optional<QString> parseBusyChannel(const QString& text, int32_t& khz) {
 
 // A TCP port: plain decimal 1 .. 65535.
 std::optional<QString> parseTcpPort(const QString& text, uint16_t& port) {
-    const QString why = QStringLiteral("--rigctl-port: %1 is not a TCP port (1..65535)").arg(text);
-    if (text.size() > 5) {
-        return why;
+    const std::optional<int> value = plainDecimal(text, 5);
+    if (!value || *value < 1 || *value > 65535) {
+        return QStringLiteral("--rigctl-port: %1 is not a TCP port (1..65535)").arg(text);
     }
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return why;
-        }
-    }
-    const int value = text.toInt();
-    if (value < 1 || value > 65535) {
-        return why;
-    }
-    port = static_cast<uint16_t>(value);
+    port = static_cast<uint16_t>(*value);
     return std::nullopt;
 }
 
 // A time limit: plain decimal seconds, 0 for none, at most a day.
 std::optional<QString> parseSeconds(const QString& text, int& seconds) {
-    const QString why =
-        QStringLiteral("--tx-timeout: %1 is not a number of seconds (0..%2, 0 for no limit)")
+    const std::optional<int> value = plainDecimal(text, 5);
+    if (!value || *value > maxTxTimeoutSeconds) {
+        return QStringLiteral("--tx-timeout: %1 is not a number of seconds (0..%2, 0 for no "
+                              "limit)")
             .arg(text)
             .arg(maxTxTimeoutSeconds);
-    if (text.size() > 5) {
-        return why;
     }
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return why;
-        }
-    }
-    const int value = text.toInt();
-    if (value > maxTxTimeoutSeconds) {
-        return why;
-    }
-    seconds = value;
+    seconds = *value;
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 // remote transmit time limit; a client flooding the server while another
 // asks; and the protocol side by side with rigctld -m 1 (Hamlib's dummy
 // radio) where the two should agree.
+#include "support/loopbackConnection.h"
 #include "support/portLog.h"
 
 #include <QElapsedTimer>
@@ -35,25 +36,7 @@ uint16_t freePort() {
 // One blocking loopback connection, usable from any thread.
 class LineClient {
 public:
-    explicit LineClient(uint16_t port) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 30000) {
-            fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-                const int one = 1;
-                ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                return;
-            }
-            ::close(fd_);
-            fd_ = -1;
-            QThread::msleep(50);
-        }
-    }
+    explicit LineClient(uint16_t port) : fd_(connectLoopback(port)) {}
     ~LineClient() {
         if (fd_ >= 0) {
             ::close(fd_);
