@@ -32,6 +32,7 @@
 // ieee1284_read_status hands back the register with bit 7 turned.
 
 #include "ports/simulatedRadio.h"
+#include "support/emulatedDevice.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,15 +50,7 @@ typedef struct _UMockdevIoctlData UMockdevIoctlData;
 
 class EmulatedParport {
 public:
-    // An errno from the N-th call on.
-    struct Fault {
-        int error = 0;
-        unsigned fromNth = 1;
-    };
-    // "EBUSY" or "EBUSY@3"; nothing when the text is no fault.
-    static std::optional<Fault> parseFault(const std::string& text);
-    static int errnoFromName(const std::string& name);
-    static const char* errnoName(int error);
+    using Fault = emulatedDevice::Fault;
 
     struct Setup {
         std::FILE* log = nullptr;
@@ -96,7 +89,6 @@ public:
     void onConnected(UMockdevIoctlClient* client);
     bool onIoctl(UMockdevIoctlClient* client);
     bool onReadWrite(UMockdevIoctlClient* client, const char* what);
-    bool watchConnection(UMockdevIoctlClient* client);
 
     struct Client;
 
@@ -108,20 +100,19 @@ private:
         bool answered = false; // the reply went already
     };
 
-    void logLocked(const std::string& text);
     void emulate(UMockdevIoctlClient* client, Client& state, unsigned long request,
                  Outcome& outcome);
     bool needClaim(const Client& state, Outcome& outcome);
     uint8_t status();
     void logRadioReport();
     void releaseOnClose(Client& state);
+    void onGone(Client& state);
     bool buildTestbed(const Setup& setup, std::string& why);
 
     mutable std::mutex lock_;
-    std::FILE* log_ = nullptr;
-    unsigned sequence_ = 0;
+    emulatedDevice::EventLog events_;
+    emulatedDevice::Clients clients_;
     int nextClient_ = 0;
-    int connected_ = 0;
 
     uint8_t data_ = 0x00;
     uint8_t control_ = 0x0c;

@@ -87,21 +87,18 @@ int main(int argc, char** argv) {
         return fail(std::string("cannot write ") + logPath + ": " + std::strerror(errno));
     }
     if (simBusy != nullptr) {
-        g_auto(GStrv) channels = g_strsplit(simBusy, ",", -1);
-        for (gchar** channel = channels; *channel != nullptr; ++channel) {
-            setup.simBusy.push_back(static_cast<int32_t>(std::strtol(*channel, nullptr, 10)));
-        }
+        setup.simBusy = emulatedDevice::busyChannels(simBusy);
     }
     if (status != nullptr) {
         setup.status = static_cast<uint8_t>(std::strtoul(status, nullptr, 0));
     }
     for (const auto& [text, fault] :
          {std::pair{claimError, &setup.claimFault}, std::pair{ioctlError, &setup.ioctlFault}}) {
-        if (text != nullptr && !(*fault = EmulatedParport::parseFault(text))) {
+        if (text != nullptr && !(*fault = emulatedDevice::parseFault(text))) {
             return fail(std::string("not a fault: ") + text);
         }
     }
-    if (openError != nullptr && !EmulatedParport::parseFault(openError)) {
+    if (openError != nullptr && !emulatedDevice::parseFault(openError)) {
         return fail(std::string("not a fault: ") + openError);
     }
     setup.noPort = noPort;
@@ -130,12 +127,8 @@ int main(int argc, char** argv) {
     run.environment.emplace_back("DEVICE_SHIM_EMULATED", "/dev/parport");
     run.timeLimitSeconds = timeLimit;
     if (openError != nullptr) {
-        std::string rule = openError;
-        const std::size_t at = rule.find('@');
-        rule = "/dev/parport0:" + (at == std::string::npos
-                                       ? rule + ":1"
-                                       : rule.substr(0, at) + ":" + rule.substr(at + 1));
-        run.environment.emplace_back("DEVICE_SHIM_OPEN_FAIL", rule);
+        run.environment.emplace_back("DEVICE_SHIM_OPEN_FAIL",
+                                     emulatedDevice::openFailRule("/dev/parport0", openError));
     }
     const TestbedOutcome outcome = runInTestbed(run);
     if (outcome.ending.rfind("cannot run", 0) == 0) {
