@@ -103,6 +103,7 @@ void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
     QFETCH(QStringList, hostOptions);
     QFETCH(QString, port);
     QFETCH(QString, driving);
+    QFETCH(QString, node);
 
     QTemporaryDir folder;
     const uint16_t tcpPort = freePort();
@@ -143,8 +144,7 @@ void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
     const int session = log.claimingClient();
     QVERIFY2(session != 0, qPrintable(log.events.join('\n')));
     const QStringList events = log.clientEvents(session);
-    QCOMPARE(events.first(),
-             QStringLiteral("open /dev/bus/usb/001/00%1").arg(driving.at(driving.size() - 2)));
+    QCOMPARE(events.first(), QStringLiteral("open ") + node);
     QCOMPARE(events.count(QStringLiteral("CLAIMINTERFACE 0 = 0")), 1);
     const qsizetype bitBang =
         events.indexOf(QStringLiteral("control SIO_SET_BITMODE 0x1f bitbang = 0"));
