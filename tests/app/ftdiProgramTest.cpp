@@ -72,31 +72,24 @@ void FtdiProgramTest::initTestCase() {
     }
     QVERIFY(folder_.isValid());
     simTrace_ = folder_.filePath(QStringLiteral("sim.log"));
-    const uint16_t tcpPort = freePort();
-    ProgramRun sim(folder_.path(), QString(), {},
-                   {QStringLiteral("--port=sim"), QStringLiteral("--sim-busy=27205"),
-                    QStringLiteral("--trace=") + simTrace_,
-                    QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(sim.errors()));
-    QVERIFY(startedUp(remote));
-    simAnswers_ = operatorSession(remote);
-    QCOMPARE(sim.stop(), 0);
+    simAnswers_ = simulatedSession(folder_.path(), simTrace_);
+    QVERIFY(!simAnswers_.isEmpty());
 }
 
 void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio_data() {
     QTest::addColumn<QStringList>("hostOptions");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("driving"); // what the program says it drives
+    QTest::addColumn<QString>("node");    // the adapter's usbfs node
 
-    QTest::newRow("--port=ftdi") << QStringList{} << "ftdi"
-                                 << "FTDI FT232R adapter A50285BI (USB bus 1 device 2)";
+    const QString first = QStringLiteral("FTDI FT232R adapter A50285BI (USB bus 1 device 2)");
+    QTest::newRow("--port=ftdi") << QStringList{} << "ftdi" << first << "/dev/bus/usb/001/002";
     QTest::newRow("--port=ftdi:SERIAL, the second of two adapters")
         << QStringList{"--adapter", "ft232h:FT4SK8Q2", "--adapter", "A50285BI"} << "ftdi:A50285BI"
-        << "FTDI FT232R adapter A50285BI (USB bus 1 device 3)";
+        << "FTDI FT232R adapter A50285BI (USB bus 1 device 3)"
+        << "/dev/bus/usb/001/003";
     QTest::newRow("held by ftdi_sio, which lets go")
-        << QStringList{"--kernel-driver", "ftdi_sio"} << "ftdi"
-        << "FTDI FT232R adapter A50285BI (USB bus 1 device 2)";
+        << QStringList{"--kernel-driver", "ftdi_sio"} << "ftdi" << first << "/dev/bus/usb/001/002";
 }
 
 void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
@@ -119,12 +112,12 @@ void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
     QVERIFY2(run.errors().contains(QStringLiteral("zelvar: driving ") + driving +
                                    QStringLiteral(" in bit-bang mode")),
              qPrintable(run.errors()));
-    QCOMPARE(answers, simAnswers_);
-    // The busy line came through D7 from the radio behind the pins.
-    QVERIFY2(answers.contains(QStringLiteral("\\get_dcd -> 1")), qPrintable(answers.join('\n')));
+    // The busy line comes through D7.
     const EmulatedFtdiLog log = adapterLog(run);
-    QCOMPARE(hex(log.writes()), hex(traceBytes(simTrace_, 'W')));
-    QCOMPARE(hex(levels(log.reads())), hex(levels(traceBytes(simTrace_, 'R'))));
+    checkSameAsSimulated(answers, simAnswers_, log.writes(), log.reads(), simTrace_);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // A load is one transfer of its 110 bytes, a key or a release one of
     // its byte.
@@ -285,28 +278,8 @@ void FtdiProgramTest::unpluggedWhileRunning() {
     const QString lost = QStringLiteral("The radio cannot be driven any more");
     QVERIFY2(run.waitForErrors(lost), qPrintable(run.errors()));
 
-    // Said once, with the cause; whether the key is up cannot be told.
-    QTest::qWait(1500);
-    const QString errors = run.errors();
-    QCOMPARE(errors.count(lost), 1);
-    QVERIFY2(errors.contains(why), qPrintable(errors));
-    QCOMPARE(errors.contains(QStringLiteral("The transmitter may still be keyed")), keyed);
-    QVERIFY2(!errors.contains(QStringLiteral("was released")), qPrintable(errors));
-    QVERIFY2(errors.contains(QStringLiteral("restart ZELVAR")), qPrintable(errors));
-
-    // What needs the radio answers as an I/O error.
-    for (const char* command : {"t", "f", "T 1", "T 0", "F 27300000", "E 2", "\\get_dcd"}) {
-        QVERIFY2(remote.ask(QLatin1String(command)) == QStringLiteral("RPRT -6"), command);
-    }
-    QCOMPARE(run.errors().count(lost), 1);
-
-    // The dead adapter is not asked any more.
-    const qsizetype asked = adapterLog(run).count(QStringLiteral("SIO_READ_PINS"));
-    QTest::qWait(1500);
-    QCOMPARE(adapterLog(run).count(QStringLiteral("SIO_READ_PINS")), asked);
-
-    // A signal still ends the run.
-    QCOMPARE(run.stop(), 0);
+    checkLoss(run, remote, lost, why, keyed,
+              [&run] { return adapterLog(run).count(QStringLiteral("SIO_READ_PINS")); });
 }
 
 void FtdiProgramTest::wiringCheck_data() {

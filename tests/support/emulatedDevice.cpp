@@ -81,6 +81,34 @@ std::string openFailRule(const std::string& path, const std::string& fault) {
                                     : fault.substr(0, at) + ":" + fault.substr(at + 1));
 }
 
+CommandOutcome sharedCommand(const std::string& line, std::optional<uint8_t>& fixedStatus,
+                             const std::string& faultCommand, std::optional<Fault>& fault,
+                             unsigned calls) {
+    if (line.rfind("status ", 0) == 0) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
+        if (end == line.c_str() + 7 || value > 0xFF) {
+            return CommandOutcome::Refused;
+        }
+        fixedStatus = static_cast<uint8_t>(value);
+        return CommandOutcome::Done;
+    }
+    if (line == "radio") {
+        fixedStatus.reset();
+        return CommandOutcome::Done;
+    }
+    const std::string prefix = faultCommand + " ";
+    if (line.rfind(prefix, 0) == 0) {
+        const std::optional<Fault> parsed = parseFault(line.substr(prefix.size()));
+        if (!parsed) {
+            return CommandOutcome::Refused;
+        }
+        fault = Fault{parsed->error, calls + 1};
+        return CommandOutcome::Done;
+    }
+    return CommandOutcome::Other;
+}
+
 std::vector<int32_t> busyChannels(const std::string& text) {
     std::vector<int32_t> channels;
     std::istringstream list(text);
@@ -203,14 +231,43 @@ void watchClient(UMockdevIoctlClient* client, std::function<void()> gone) {
     g_source_unref(watch);
 }
 
-void Clients::connected() {
-    const std::lock_guard<std::mutex> guard(lock_);
-    ++connected_;
+void Clients::add(UMockdevIoctlClient* client, ClientState* state, std::mutex& lock, EventLog& log,
+                  std::function<void(ClientState&)> released) {
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        {
+            const std::lock_guard<std::mutex> count(lock_);
+            state->id = ++opened_;
+            ++connected_;
+        }
+        log.write("#" + std::to_string(state->id) + " open " +
+                  umockdev_ioctl_client_get_devnode(client));
+    }
+    g_object_set_data_full(G_OBJECT(client), "emulated-device-state", state,
+                           [](gpointer data) { delete static_cast<ClientState*>(data); });
+    watchClient(client, [this, state, &lock, &log, released = std::move(released)] {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            if (!state->closed) {
+                // Gone without close(): killed or crashed.
+                log.write("#" + std::to_string(state->id) +
+                          (state->claimed ? " hangup (still claimed)" : " hangup"));
+                released(*state);
+            }
+        }
+        const std::lock_guard<std::mutex> count(lock_);
+        --connected_;
+    });
 }
 
-void Clients::gone() {
-    const std::lock_guard<std::mutex> guard(lock_);
-    --connected_;
+ClientState& Clients::stateOf(UMockdevIoctlClient* client) {
+    return *static_cast<ClientState*>(g_object_get_data(G_OBJECT(client), "emulated-device-state"));
+}
+
+void Clients::closing(ClientState& state, EventLog& log) {
+    log.write("#" + std::to_string(state.id) +
+              (state.claimed ? " close (still claimed)" : " close"));
+    state.closed = true;
 }
 
 bool Clients::waitAllGone(int timeoutMs) {
@@ -226,6 +283,17 @@ bool Clients::waitAllGone(int timeoutMs) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void EmulatedDevice::followCommands(const std::string& fifo) {
+    emulatedDevice::followCommands(
+        fifo, [this](const std::string& line) { return command(line); },
+        [this](const std::string& text) { log(text); });
+}
+
+void EmulatedDevice::log(const std::string& text) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    events_.write(text);
 }
 
 } // namespace emulatedDevice

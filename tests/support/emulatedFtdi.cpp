@@ -189,10 +189,6 @@ long baudOf(uint16_t value, uint16_t index, bool hChip) {
     return static_cast<long>(reference * 8.0 / (divisor * 8 + fraction) + 0.5);
 }
 
-EmulatedFtdi::Client& stateOf(UMockdevIoctlClient* client) {
-    return *static_cast<EmulatedFtdi::Client*>(g_object_get_data(G_OBJECT(client), "ftdi-state"));
-}
-
 extern "C" {
 void onFtdiClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
     static_cast<EmulatedFtdi*>(self)->onConnected(client);
@@ -217,13 +213,18 @@ struct EmulatedFtdi::Device {
     uint8_t latency = 16;
 };
 
-struct EmulatedFtdi::Client {
-    int id = 0;
+struct EmulatedFtdi::Client : emulatedDevice::ClientState {
     Device* device = nullptr;
-    bool closed = false;
-    bool claimed = false;
     std::deque<UMockdevIoctlData*> done; // URBs to be reaped, in order
 };
+
+namespace {
+
+EmulatedFtdi::Client& stateOf(UMockdevIoctlClient* client) {
+    return static_cast<EmulatedFtdi::Client&>(emulatedDevice::Clients::stateOf(client));
+}
+
+} // namespace
 
 std::optional<EmulatedFtdi::Adapter> EmulatedFtdi::parseAdapter(const std::string& text) {
     Adapter adapter;
@@ -337,45 +338,17 @@ bool EmulatedFtdi::start(const Setup& setup, std::string& why) {
     return buildTestbed(setup, why);
 }
 
-void EmulatedFtdi::log(const std::string& text) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    events_.write(text);
-}
-
 bool EmulatedFtdi::command(const std::string& line) {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (line.rfind("status ", 0) == 0) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
-        if (end == line.c_str() + 7 || value > 0xFF) {
-            return false;
-        }
-        fixedStatus_ = static_cast<uint8_t>(value);
-    } else if (line == "radio") {
-        fixedStatus_.reset();
-    } else if (line.rfind("transfer-error ", 0) == 0) {
-        const std::optional<Fault> fault = emulatedDevice::parseFault(line.substr(15));
-        if (!fault) {
-            return false;
-        }
-        transferFault_ = Fault{fault->error, transfers_ + 1};
-    } else if (line == "unplug") {
+    const emulatedDevice::CommandOutcome outcome = emulatedDevice::sharedCommand(
+        line, fixedStatus_, "transfer-error", transferFault_, transfers_);
+    if (outcome == emulatedDevice::CommandOutcome::Other && line == "unplug") {
         unplugged_ = true;
-    } else {
+    } else if (outcome != emulatedDevice::CommandOutcome::Done) {
         return false;
     }
     events_.write("command " + line);
     return true;
-}
-
-void EmulatedFtdi::followCommands(const std::string& fifo) {
-    emulatedDevice::followCommands(
-        fifo, [this](const std::string& line) { return command(line); },
-        [this](const std::string& text) { log(text); });
-}
-
-bool EmulatedFtdi::waitClosed(int timeoutMs) {
-    return clients_.waitAllGone(timeoutMs);
 }
 
 uint8_t EmulatedFtdi::status(Device& device) {
@@ -395,34 +368,15 @@ void EmulatedFtdi::releaseClaims(Client& state) {
 
 void EmulatedFtdi::onConnected(UMockdevIoctlClient* client) {
     auto* state = new Client;
-    {
-        const std::lock_guard<std::mutex> guard(lock_);
-        state->id = ++nextClient_;
-        const std::string node = umockdev_ioctl_client_get_devnode(client);
-        for (const auto& device : devices_) {
-            if (device->node == node) {
-                state->device = device.get();
-            }
-        }
-        clients_.connected();
-        events_.write("#" + std::to_string(state->id) + " open " + node);
-    }
-    g_object_set_data_full(G_OBJECT(client), "ftdi-state", state,
-                           [](gpointer data) { delete static_cast<Client*>(data); });
-    emulatedDevice::watchClient(client, [this, state] { onGone(*state); });
-}
-
-void EmulatedFtdi::onGone(Client& state) {
-    {
-        const std::lock_guard<std::mutex> guard(lock_);
-        if (!state.closed) {
-            // Gone without close(): killed or crashed.
-            events_.write("#" + std::to_string(state.id) +
-                          (state.claimed ? " hangup (still claimed)" : " hangup"));
-            releaseClaims(state);
+    const std::string node = umockdev_ioctl_client_get_devnode(client);
+    for (const auto& device : devices_) {
+        if (device->node == node) {
+            state->device = device.get(); // the devices stay as they are while clients come
         }
     }
-    clients_.gone();
+    clients_.add(client, state, lock_, events_, [this](emulatedDevice::ClientState& gone) {
+        releaseClaims(static_cast<Client&>(gone));
+    });
 }
 
 bool EmulatedFtdi::onIoctl(UMockdevIoctlClient* client) {
@@ -431,8 +385,7 @@ bool EmulatedFtdi::onIoctl(UMockdevIoctlClient* client) {
     const std::string who = "#" + std::to_string(state.id) + " ";
     const std::lock_guard<std::mutex> guard(lock_);
     if (request == deviceCloseNotice) {
-        events_.write(who + (state.claimed ? "close (still claimed)" : "close"));
-        state.closed = true;
+        emulatedDevice::Clients::closing(state, events_);
         releaseClaims(state);
         umockdev_ioctl_client_complete(client, 0, 0);
         return true;

@@ -56,7 +56,7 @@ typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
 typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 typedef struct _UMockdevIoctlData UMockdevIoctlData;
 
-class EmulatedFtdi {
+class EmulatedFtdi : public emulatedDevice::EmulatedDevice {
 public:
     using Fault = emulatedDevice::Fault;
 
@@ -97,12 +97,7 @@ public:
     // "radio" (the simulated radio answers again), "transfer-error ERRNO"
     // (every transfer fails from now on), "unplug" (every request fails with
     // ENODEV from now on). False for an unknown one.
-    bool command(const std::string& line);
-    void followCommands(const std::string& fifo);
-
-    void log(const std::string& text);
-    // Waits until every client has gone (closed or hung up).
-    bool waitClosed(int timeoutMs);
+    bool command(const std::string& line) override;
 
     // umockdev's handlers, on its worker thread.
     void onConnected(UMockdevIoctlClient* client);
@@ -129,12 +124,6 @@ private:
     void reap(UMockdevIoctlData* arg, Client& state, Outcome& outcome);
     uint8_t status(Device& device);
     void releaseClaims(Client& state);
-    void onGone(Client& state);
-
-    mutable std::mutex lock_;
-    emulatedDevice::EventLog events_;
-    emulatedDevice::Clients clients_;
-    int nextClient_ = 0;
 
     std::vector<std::unique_ptr<Device>> devices_;
     std::ostringstream radioReport_;

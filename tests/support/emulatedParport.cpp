@@ -18,9 +18,7 @@ using emulatedDevice::errnoName;
 using emulatedDevice::hexByte;
 using emulatedDevice::writeFile;
 
-struct EmulatedParport::Client {
-    int id = 0;
-    bool claimed = false;
+struct EmulatedParport::Client : emulatedDevice::ClientState {
     bool registered = false; // the kernel registers the device at its first claim
     bool closed = false;
     bool exclusive = false;
@@ -72,8 +70,7 @@ const char* requestName(unsigned long request) {
 }
 
 EmulatedParport::Client& stateOf(UMockdevIoctlClient* client) {
-    return *static_cast<EmulatedParport::Client*>(
-        g_object_get_data(G_OBJECT(client), "parport-state"));
+    return static_cast<EmulatedParport::Client&>(emulatedDevice::Clients::stateOf(client));
 }
 
 int intArgument(const UMockdevIoctlData* data) {
@@ -181,11 +178,6 @@ bool EmulatedParport::start(const Setup& setup, std::string& why) {
     return emulatedDevice::socketPathFits(root(), "/dev/parport0", why) && buildTestbed(setup, why);
 }
 
-void EmulatedParport::log(const std::string& text) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    events_.write(text);
-}
-
 void EmulatedParport::logRadioReport() {
     events_.writeLines(radioReport_.str());
     radioReport_.str({});
@@ -193,36 +185,12 @@ void EmulatedParport::logRadioReport() {
 
 bool EmulatedParport::command(const std::string& line) {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (line.rfind("status ", 0) == 0) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
-        if (end == line.c_str() + 7 || value > 0xFF) {
-            return false;
-        }
-        fixedStatus_ = static_cast<uint8_t>(value);
-    } else if (line == "radio") {
-        fixedStatus_.reset();
-    } else if (line.rfind("ioctl-error ", 0) == 0) {
-        const std::optional<Fault> fault = emulatedDevice::parseFault(line.substr(12));
-        if (!fault) {
-            return false;
-        }
-        ioctlFault_ = Fault{fault->error, ioctls_ + 1};
-    } else {
+    if (emulatedDevice::sharedCommand(line, fixedStatus_, "ioctl-error", ioctlFault_, ioctls_) !=
+        emulatedDevice::CommandOutcome::Done) {
         return false;
     }
     events_.write("command " + line);
     return true;
-}
-
-void EmulatedParport::followCommands(const std::string& fifo) {
-    emulatedDevice::followCommands(
-        fifo, [this](const std::string& line) { return command(line); },
-        [this](const std::string& text) { log(text); });
-}
-
-bool EmulatedParport::waitClosed(int timeoutMs) {
-    return clients_.waitAllGone(timeoutMs);
 }
 
 long EmulatedParport::devPortSize() const {
@@ -387,30 +355,9 @@ void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsign
 }
 
 void EmulatedParport::onConnected(UMockdevIoctlClient* client) {
-    auto* state = new Client;
-    {
-        const std::lock_guard<std::mutex> guard(lock_);
-        state->id = ++nextClient_;
-        clients_.connected();
-        events_.write("#" + std::to_string(state->id) + " open " +
-                      umockdev_ioctl_client_get_devnode(client));
-    }
-    g_object_set_data_full(G_OBJECT(client), "parport-state", state,
-                           [](gpointer data) { delete static_cast<Client*>(data); });
-    emulatedDevice::watchClient(client, [this, state] { onGone(*state); });
-}
-
-void EmulatedParport::onGone(Client& state) {
-    {
-        const std::lock_guard<std::mutex> guard(lock_);
-        if (!state.closed) {
-            // Gone without close(): killed or crashed.
-            events_.write("#" + std::to_string(state.id) +
-                          (state.claimed ? " hangup (still claimed)" : " hangup"));
-            releaseOnClose(state);
-        }
-    }
-    clients_.gone();
+    clients_.add(client, new Client, lock_, events_, [this](emulatedDevice::ClientState& state) {
+        releaseOnClose(static_cast<Client&>(state));
+    });
 }
 
 bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
@@ -419,8 +366,7 @@ bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
     const std::string who = "#" + std::to_string(state.id) + " ";
     const std::lock_guard<std::mutex> guard(lock_);
     if (request == deviceCloseNotice) {
-        events_.write(who + (state.claimed ? "close (still claimed)" : "close"));
-        state.closed = true;
+        emulatedDevice::Clients::closing(state, events_);
         releaseOnClose(state);
         umockdev_ioctl_client_complete(client, 0, 0);
         return true;

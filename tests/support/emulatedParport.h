@@ -48,7 +48,7 @@ typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
 typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 typedef struct _UMockdevIoctlData UMockdevIoctlData;
 
-class EmulatedParport {
+class EmulatedParport : public emulatedDevice::EmulatedDevice {
 public:
     using Fault = emulatedDevice::Fault;
 
@@ -75,13 +75,8 @@ public:
     // A command while the program runs: "status BYTE" (a fixed raw status),
     // "radio" (the simulated radio answers again), "ioctl-error ERRNO"
     // (every ioctl fails from now on). False for an unknown one.
-    bool command(const std::string& line);
-    // Reads commands from a FIFO, one a line, on a thread of its own.
-    void followCommands(const std::string& fifo);
+    bool command(const std::string& line) override;
 
-    void log(const std::string& text);
-    // Waits until every client has gone (closed or hung up).
-    bool waitClosed(int timeoutMs);
     // The size of the testbed's /dev/port: what direct I/O wrote there.
     long devPortSize() const;
 
@@ -106,13 +101,7 @@ private:
     uint8_t status();
     void logRadioReport();
     void releaseOnClose(Client& state);
-    void onGone(Client& state);
     bool buildTestbed(const Setup& setup, std::string& why);
-
-    mutable std::mutex lock_;
-    emulatedDevice::EventLog events_;
-    emulatedDevice::Clients clients_;
-    int nextClient_ = 0;
 
     uint8_t data_ = 0x00;
     uint8_t control_ = 0x0c;
