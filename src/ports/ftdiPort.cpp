@@ -161,7 +161,7 @@ std::array<const char*, 8> pinNames(uint16_t product) {
 // An FTDI adapter in bit-bang mode, claimed from start to end.
 class FtdiPort : public Port {
 public:
-    FtdiPort(const QString& serial);
+    explicit FtdiPort(const QString& serial);
     ~FtdiPort() override = default;
     FtdiPort(const FtdiPort&) = delete;
     FtdiPort& operator=(const FtdiPort&) = delete;
