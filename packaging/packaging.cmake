@@ -44,6 +44,11 @@ zelvar_add_gzip(debianChangelog ${PROJECT_SOURCE_DIR}/packaging/changelog
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The udev rule that gives the FTDI adapters to the user at the machine and to
+# the group plugdev, so that the FTDI link needs no root rights.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/60-zelvar-ftdi.rules
+        DESTINATION lib/udev/rules.d)
+
 # What lintian is told to let pass, each with its reason.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zelvar)

@@ -120,4 +120,27 @@ print(f"rigctl F+f pair: zelvar {ours:.1f} us, rigctld -m 1 {theirs:.1f} us")
 print(f"  ratio{ratio:38.3f}   (limit 1){'' if ratio <= 1 else '   OVER'}")
 sys.exit(0 if ratio <= 1 else 1)
 PY
+# One load on the emulated FTDI adapter (the real backend, libftdi1 and
+# libusb, under tests/support's emulatedFtdi), and the USB transfers it takes:
+# it must be one. umockdev's sockets live under TMPDIR, whose path must be short.
+cmake --build "$build" --target bench_ftdiLoad emulatedFtdi >/dev/null
+ftdiLog="$build/ftdi.log"
+TMPDIR=/tmp ZELVAR_FTDI_LOG="$ftdiLog" "$build/tests/emulatedFtdi" --log "$ftdiLog" -- \
+  "$build/bench/bench_ftdiLoad" --benchmark_format=json --benchmark_out="$build/ftdi.json" \
+  >/dev/null 2>&1 || status=1
+python3 - "$build/ftdi.json" <<'PY' || status=1
+import json, sys
+
+with open(sys.argv[1]) as f:
+    runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type") == "iteration"]
+if not runs or any(r.get("error_occurred") for r in runs):
+    print("FTDI load: no run" + "".join(f" ({r.get('error_message')})" for r in runs[:1]))
+    sys.exit(1)
+fastest = min(r["real_time"] for r in runs)
+transfers = max(r["transfers_per_load"] for r in runs)
+print()
+print(f"one load on the emulated FTDI adapter: {fastest:.0f} us (fastest of {len(runs)}), "
+      f"{transfers:g} USB transfer(s) per load   (must be 1){'' if transfers == 1 else '   OVER'}")
+sys.exit(0 if transfers == 1 else 1)
+PY
 exit "$status"

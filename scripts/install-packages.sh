@@ -20,8 +20,10 @@ test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib umo
 fuzz=("${run[@]}" clang)
 # The benchmarks (scripts/bench.sh): Google Benchmark, a private Xvfb whose
 # DAMAGE extension tells when a window first draws, python3 for the figures,
-# and Hamlib's rigctld to compare the remote control with.
-bench=("${run[@]}" libbenchmark-dev xvfb libxdamage-dev python3 libhamlib-utils)
+# Hamlib's rigctld to compare the remote control with, and umockdev for the
+# emulated FTDI adapter a load runs on.
+bench=("${run[@]}" libbenchmark-dev xvfb libxdamage-dev python3 libhamlib-utils umockdev
+    libumockdev-dev)
 
 packages=()
 for word in "$@"; do

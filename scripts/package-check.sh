@@ -67,8 +67,9 @@ manpage=$stage$prefix/share/man/man1/zelvar.1.gz
 copyright=$stage$prefix/share/doc/zelvar/copyright
 changelog=$stage$prefix/share/doc/zelvar/changelog.Debian.gz
 overrides=$stage$prefix/share/lintian/overrides/zelvar
+udevRule=$stage$prefix/lib/udev/rules.d/60-zelvar-ftdi.rules
 installed=("$program" "$manual" "$entry" "$metainfo" "$icon" "${pngs[@]}" "$manpage" "$copyright"
-    "$changelog" "$overrides")
+    "$changelog" "$overrides" "$udevRule")
 for file in "${installed[@]}"; do
     if [ -f "$file" ]; then
         echo "ok: ${file#"$stage"}"

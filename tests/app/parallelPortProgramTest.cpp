@@ -63,23 +63,12 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
     // The simulated radio, traced.
     QTemporaryDir simFolder;
     const QString trace = simFolder.filePath(QStringLiteral("run.log"));
-    uint16_t tcpPort = freePort();
-    QStringList simAnswers;
-    {
-        ProgramRun sim(simFolder.path(), QString(), {},
-                       {QStringLiteral("--port=sim"), QStringLiteral("--sim-busy=27205"),
-                        QStringLiteral("--trace=") + trace,
-                        QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-        Remote remote;
-        QVERIFY2(remote.connect(tcpPort), qPrintable(sim.errors()));
-        QVERIFY(startedUp(remote));
-        simAnswers = operatorSession(remote);
-        QCOMPARE(sim.stop(), 0);
-    }
+    const QStringList simAnswers = simulatedSession(simFolder.path(), trace);
+    QVERIFY(!simAnswers.isEmpty());
 
     // The same on the emulated port, the same radio behind it.
     QTemporaryDir folder;
-    tcpPort = freePort();
+    const uint16_t tcpPort = freePort();
     ProgramRun run(
         folder.path(), parportHost, {QStringLiteral("--sim-busy=27205")},
         {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
@@ -92,12 +81,11 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
     QVERIFY2(run.errors().contains(
                  QStringLiteral("zelvar: driving parallel port parport0 at 0x378 (/dev/parport0)")),
              qPrintable(run.errors()));
-    QCOMPARE(answers, simAnswers);
-    // The busy line came through the port from the radio behind it.
-    QVERIFY2(answers.contains(QStringLiteral("\\get_dcd -> 1")), qPrintable(answers.join('\n')));
     const EmulatedParportLog log = portLog(run);
-    QCOMPARE(hex(log.writes()), hex(traceBytes(trace, 'W')));
-    QCOMPARE(hex(levels(log.reads())), hex(levels(traceBytes(trace, 'R'))));
+    checkSameAsSimulated(answers, simAnswers, log.writes(), log.reads(), trace);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // The port was the program's alone, claimed once at start and released
     // once at the end, after the last write.
@@ -268,36 +256,11 @@ void ParallelPortProgramTest::portLostWhileRunning() {
     }
     QVERIFY2(run.waitForErrors(lost), qPrintable(run.errors()));
 
-    // Said once, with the cause; the key's state is not known any more.
-    QTest::qWait(1500);
-    const QString errors = run.errors();
-    QCOMPARE(errors.count(lost), 1);
-    QVERIFY2(errors.contains(QStringLiteral("unable to read from parallel port parport0 at 0x378 "
-                                            "(/dev/parport0): ") +
-                             why),
-             qPrintable(errors));
-    QCOMPARE(errors.contains(QStringLiteral("The transmitter may still be keyed")), keyed);
-    QVERIFY2(!errors.contains(QStringLiteral("was released")), qPrintable(errors));
-    QVERIFY2(errors.contains(QStringLiteral("restart ZELVAR")), qPrintable(errors));
-
-    // What needs the radio answers as an I/O error; what is the program's own
-    // still answers.
-    for (const char* command :
-         {"t", "f", "T 1", "T 0", "F 27300000", "E 2", "\\get_dcd", "+\\get_ptt"}) {
-        QVERIFY2(remote.ask(QLatin1String(command)) == QStringLiteral("RPRT -6"), command);
-    }
-    // Choosing the VFO that later commands mean touches no radio.
-    QCOMPARE(remote.ask(QStringLiteral("V VFOA")), QStringLiteral("RPRT 0"));
-    QCOMPARE(remote.ask(QStringLiteral("v")), QStringLiteral("VFOA"));
-    QCOMPARE(run.errors().count(lost), 1);
-
-    // The dead port is not polled any more.
-    const qsizetype reads = portLog(run).count(QStringLiteral("PPRSTATUS"));
-    QTest::qWait(1500);
-    QCOMPARE(portLog(run).count(QStringLiteral("PPRSTATUS")), reads);
-
-    // A signal still ends the run: no box holds it.
-    QCOMPARE(run.stop(), 0);
+    checkLoss(run, remote, lost,
+              QStringLiteral("unable to read from parallel port parport0 at 0x378 "
+                             "(/dev/parport0): ") +
+                  why,
+              keyed, [&run] { return portLog(run).count(QStringLiteral("PPRSTATUS")); });
 }
 
 void ParallelPortProgramTest::wiringCheck_data() {

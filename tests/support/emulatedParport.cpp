@@ -10,15 +10,15 @@
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <umockdev.h>
 
-struct EmulatedParport::Client {
-    int id = 0;
-    bool claimed = false;
+using emulatedDevice::errnoName;
+using emulatedDevice::hexByte;
+using emulatedDevice::writeFile;
+
+struct EmulatedParport::Client : emulatedDevice::ClientState {
     bool registered = false; // the kernel registers the device at its first claim
     bool closed = false;
     bool exclusive = false;
@@ -69,15 +69,8 @@ const char* requestName(unsigned long request) {
     }
 }
 
-std::string hexByte(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02x", value & 0xFFu);
-    return text;
-}
-
 EmulatedParport::Client& stateOf(UMockdevIoctlClient* client) {
-    return *static_cast<EmulatedParport::Client*>(
-        g_object_get_data(G_OBJECT(client), "parport-state"));
+    return static_cast<EmulatedParport::Client&>(emulatedDevice::Clients::stateOf(client));
 }
 
 int intArgument(const UMockdevIoctlData* data) {
@@ -88,23 +81,6 @@ int intArgument(const UMockdevIoctlData* data) {
 
 void setIntArgument(UMockdevIoctlData* data, int value) {
     std::memcpy(data->data, &value, sizeof value);
-}
-
-bool writeFile(const std::string& root, const std::string& path, const std::string& contents,
-               std::string& why) {
-    const std::string full = root + "/" + path;
-    const std::string folder = full.substr(0, full.rfind('/'));
-    if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
-        why = "cannot make " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    std::ofstream file(full);
-    file << contents;
-    if (!file.flush()) {
-        why = "cannot write " + full;
-        return false;
-    }
-    return true;
 }
 
 extern "C" {
@@ -122,76 +98,7 @@ gboolean onHandleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer
 }
 }
 
-struct Watch {
-    EmulatedParport* port;
-    UMockdevIoctlClient* client;
-};
-
-extern "C" gboolean onWatch(gpointer data) {
-    auto* watch = static_cast<Watch*>(data);
-    return watch->port->watchConnection(watch->client) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-}
-
-extern "C" void freeWatch(gpointer data) {
-    auto* watch = static_cast<Watch*>(data);
-    g_object_unref(watch->client);
-    delete watch;
-}
-
 } // namespace
-
-int EmulatedParport::errnoFromName(const std::string& name) {
-    for (const int error : {EACCES, ENOENT, EBUSY, ENODEV, ENXIO, EIO, EINVAL, EPERM, EAGAIN}) {
-        if (name == errnoName(error)) {
-            return error;
-        }
-    }
-    return std::atoi(name.c_str());
-}
-
-const char* EmulatedParport::errnoName(int error) {
-    switch (error) {
-    case 0:
-        return "0";
-    case EACCES:
-        return "EACCES";
-    case ENOENT:
-        return "ENOENT";
-    case EBUSY:
-        return "EBUSY";
-    case ENODEV:
-        return "ENODEV";
-    case ENXIO:
-        return "ENXIO";
-    case EIO:
-        return "EIO";
-    case EINVAL:
-        return "EINVAL";
-    case ENOTTY:
-        return "ENOTTY";
-    case EPERM:
-        return "EPERM";
-    case EFAULT:
-        return "EFAULT";
-    case EAGAIN:
-        return "EAGAIN";
-    default:
-        return "E?";
-    }
-}
-
-std::optional<EmulatedParport::Fault> EmulatedParport::parseFault(const std::string& text) {
-    const std::size_t at = text.find('@');
-    Fault fault;
-    fault.error = errnoFromName(text.substr(0, at));
-    if (at != std::string::npos) {
-        fault.fromNth = static_cast<unsigned>(std::strtoul(text.c_str() + at + 1, nullptr, 0));
-    }
-    if (fault.error <= 0 || fault.fromNth == 0) {
-        return std::nullopt;
-    }
-    return fault;
-}
 
 EmulatedParport::EmulatedParport() = default;
 
@@ -204,10 +111,7 @@ EmulatedParport::~EmulatedParport() {
 }
 
 std::string EmulatedParport::root() const {
-    gchar* root = umockdev_testbed_get_root_dir(testbed_);
-    std::string text = root;
-    g_free(root);
-    return text;
+    return emulatedDevice::testbedRoot(testbed_);
 }
 
 bool EmulatedParport::buildTestbed(const Setup& setup, std::string& why) {
@@ -265,94 +169,28 @@ bool EmulatedParport::buildTestbed(const Setup& setup, std::string& why) {
 }
 
 bool EmulatedParport::start(const Setup& setup, std::string& why) {
-    log_ = setup.log;
+    events_.setFile(setup.log);
     fixedStatus_ = setup.status;
     claimFault_ = setup.claimFault;
     ioctlFault_ = setup.ioctlFault;
     radio_ = std::make_unique<SimulatedRadio>(setup.simBusy, radioReport_);
     testbed_ = umockdev_testbed_new();
-    // The preload connects to ROOT/ioctl//dev/parport0, a unix socket path.
-    const std::string socket = root() + "/ioctl//dev/parport0";
-    if (socket.size() >= sizeof(sockaddr_un{}.sun_path)) {
-        why = "the testbed " + root() + " is too deep for a unix socket path: use a shorter TMPDIR";
-        return false;
-    }
-    return buildTestbed(setup, why);
-}
-
-void EmulatedParport::logLocked(const std::string& text) {
-    if (log_ != nullptr) {
-        std::fprintf(log_, "%u %s\n", ++sequence_, text.c_str());
-        std::fflush(log_);
-    }
-}
-
-void EmulatedParport::log(const std::string& text) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    logLocked(text);
+    return emulatedDevice::socketPathFits(root(), "/dev/parport0", why) && buildTestbed(setup, why);
 }
 
 void EmulatedParport::logRadioReport() {
-    std::istringstream lines(radioReport_.str());
-    for (std::string line; std::getline(lines, line);) {
-        logLocked(line);
-    }
+    events_.writeLines(radioReport_.str());
     radioReport_.str({});
 }
 
-bool EmulatedParport::command(const std::string& rawLine) {
-    std::string line = rawLine;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {
-        line.pop_back();
-    }
+bool EmulatedParport::command(const std::string& line) {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (line.rfind("status ", 0) == 0) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
-        if (end == line.c_str() + 7 || value > 0xFF) {
-            return false;
-        }
-        fixedStatus_ = static_cast<uint8_t>(value);
-    } else if (line == "radio") {
-        fixedStatus_.reset();
-    } else if (line.rfind("ioctl-error ", 0) == 0) {
-        const std::optional<Fault> fault = parseFault(line.substr(12));
-        if (!fault) {
-            return false;
-        }
-        ioctlFault_ = Fault{fault->error, ioctls_ + 1};
-    } else {
+    if (emulatedDevice::sharedCommand(line, fixedStatus_, "ioctl-error", ioctlFault_, ioctls_) !=
+        emulatedDevice::CommandOutcome::Done) {
         return false;
     }
-    logLocked("command " + line);
+    events_.write("command " + line);
     return true;
-}
-
-void EmulatedParport::followCommands(const std::string& fifo) {
-    std::thread([this, fifo] {
-        // Read and write: the FIFO stays open while writers come and go.
-        std::fstream in(fifo, std::ios::in | std::ios::out);
-        for (std::string line; std::getline(in, line);) {
-            if (!command(line)) {
-                log("command refused: " + line);
-            }
-        }
-    }).detach();
-}
-
-bool EmulatedParport::waitClosed(int timeoutMs) {
-    for (int waited = 0;; waited += 10) {
-        {
-            const std::lock_guard<std::mutex> guard(lock_);
-            if (connected_ <= 0) {
-                return true;
-            }
-        }
-        if (waited >= timeoutMs) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 long EmulatedParport::devPortSize() const {
@@ -517,39 +355,9 @@ void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsign
 }
 
 void EmulatedParport::onConnected(UMockdevIoctlClient* client) {
-    auto* state = new Client;
-    {
-        const std::lock_guard<std::mutex> guard(lock_);
-        state->id = ++nextClient_;
-        ++connected_;
-        logLocked("#" + std::to_string(state->id) + " open " +
-                  umockdev_ioctl_client_get_devnode(client));
-    }
-    g_object_set_data_full(G_OBJECT(client), "parport-state", state,
-                           [](gpointer data) { delete static_cast<Client*>(data); });
-    // umockdev 0.17 never says when a client goes: look now and then.
-    GSource* watch = g_timeout_source_new(20);
-    g_source_set_callback(watch, onWatch,
-                          new Watch{this, static_cast<UMockdevIoctlClient*>(g_object_ref(client))},
-                          freeWatch);
-    g_source_attach(watch, g_main_context_get_thread_default());
-    g_source_unref(watch);
-}
-
-bool EmulatedParport::watchConnection(UMockdevIoctlClient* client) {
-    if (umockdev_ioctl_client_get_connected(client)) {
-        return true;
-    }
-    Client& state = stateOf(client);
-    const std::lock_guard<std::mutex> guard(lock_);
-    if (!state.closed) {
-        // Gone without close(): killed or crashed.
-        logLocked("#" + std::to_string(state.id) +
-                  (state.claimed ? " hangup (still claimed)" : " hangup"));
-        releaseOnClose(state);
-    }
-    --connected_;
-    return false;
+    clients_.add(client, new Client, lock_, events_, [this](emulatedDevice::ClientState& state) {
+        releaseOnClose(static_cast<Client&>(state));
+    });
 }
 
 bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
@@ -558,8 +366,7 @@ bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
     const std::string who = "#" + std::to_string(state.id) + " ";
     const std::lock_guard<std::mutex> guard(lock_);
     if (request == deviceCloseNotice) {
-        logLocked(who + (state.claimed ? "close (still claimed)" : "close"));
-        state.closed = true;
+        emulatedDevice::Clients::closing(state, events_);
         releaseOnClose(state);
         umockdev_ioctl_client_complete(client, 0, 0);
         return true;
@@ -576,11 +383,11 @@ bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
         emulate(client, state, request, outcome);
     }
     if (outcome.answered) {
-        logLocked(who + name + outcome.detail);
+        events_.write(who + name + outcome.detail);
     } else if (outcome.result == 0) {
-        logLocked(who + name + outcome.detail + " = 0");
+        events_.write(who + name + outcome.detail + " = 0");
     } else {
-        logLocked(who + name + outcome.detail + " = -1 " + errnoName(outcome.error));
+        events_.write(who + name + outcome.detail + " = -1 " + errnoName(outcome.error));
     }
     logRadioReport();
     umockdev_ioctl_client_complete(client, outcome.result, outcome.error);
@@ -591,7 +398,7 @@ bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
 // the radio uses, so they are logged and refused.
 bool EmulatedParport::onReadWrite(UMockdevIoctlClient* client, const char* what) {
     const std::lock_guard<std::mutex> guard(lock_);
-    logLocked("#" + std::to_string(stateOf(client).id) + " " + what + " = -1 EIO");
+    events_.write("#" + std::to_string(stateOf(client).id) + " " + what + " = -1 EIO");
     umockdev_ioctl_client_complete(client, -1, EIO);
     return true;
 }

@@ -32,6 +32,7 @@
 // ieee1284_read_status hands back the register with bit 7 turned.
 
 #include "ports/simulatedRadio.h"
+#include "support/emulatedDevice.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,17 +48,9 @@ typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
 typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 typedef struct _UMockdevIoctlData UMockdevIoctlData;
 
-class EmulatedParport {
+class EmulatedParport : public emulatedDevice::EmulatedDevice {
 public:
-    // An errno from the N-th call on.
-    struct Fault {
-        int error = 0;
-        unsigned fromNth = 1;
-    };
-    // "EBUSY" or "EBUSY@3"; nothing when the text is no fault.
-    static std::optional<Fault> parseFault(const std::string& text);
-    static int errnoFromName(const std::string& name);
-    static const char* errnoName(int error);
+    using Fault = emulatedDevice::Fault;
 
     struct Setup {
         std::FILE* log = nullptr;
@@ -82,13 +75,8 @@ public:
     // A command while the program runs: "status BYTE" (a fixed raw status),
     // "radio" (the simulated radio answers again), "ioctl-error ERRNO"
     // (every ioctl fails from now on). False for an unknown one.
-    bool command(const std::string& line);
-    // Reads commands from a FIFO, one a line, on a thread of its own.
-    void followCommands(const std::string& fifo);
+    bool command(const std::string& line) override;
 
-    void log(const std::string& text);
-    // Waits until every client has gone (closed or hung up).
-    bool waitClosed(int timeoutMs);
     // The size of the testbed's /dev/port: what direct I/O wrote there.
     long devPortSize() const;
 
@@ -96,7 +84,6 @@ public:
     void onConnected(UMockdevIoctlClient* client);
     bool onIoctl(UMockdevIoctlClient* client);
     bool onReadWrite(UMockdevIoctlClient* client, const char* what);
-    bool watchConnection(UMockdevIoctlClient* client);
 
     struct Client;
 
@@ -108,7 +95,6 @@ private:
         bool answered = false; // the reply went already
     };
 
-    void logLocked(const std::string& text);
     void emulate(UMockdevIoctlClient* client, Client& state, unsigned long request,
                  Outcome& outcome);
     bool needClaim(const Client& state, Outcome& outcome);
@@ -116,12 +102,6 @@ private:
     void logRadioReport();
     void releaseOnClose(Client& state);
     bool buildTestbed(const Setup& setup, std::string& why);
-
-    mutable std::mutex lock_;
-    std::FILE* log_ = nullptr;
-    unsigned sequence_ = 0;
-    int nextClient_ = 0;
-    int connected_ = 0;
 
     uint8_t data_ = 0x00;
     uint8_t control_ = 0x0c;

@@ -10,49 +10,18 @@
 // the time limit killed it, 125 for the host's own errors). The log ends with
 // "exit N", "signal N" or "timeout", and with --dev-port the size of the
 // testbed's /dev/port (what direct I/O wrote there): "dev-port N bytes".
+#include "support/emulatedHost.h"
 #include "support/emulatedParport.h"
-#include "support/testbedRun.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <glib.h>
 #include <string>
 
-namespace {
-
-int fail(const std::string& why) {
-    g_printerr("emulatedParport: %s\n", why.c_str());
-    return testbedHostError;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    g_autofree gchar* logPath = nullptr;
-    g_autofree gchar* simBusy = nullptr;
-    g_autofree gchar* status = nullptr;
-    g_autofree gchar* commands = nullptr;
-    g_autofree gchar* openError = nullptr;
     g_autofree gchar* claimError = nullptr;
     g_autofree gchar* ioctlError = nullptr;
     gboolean noPort = FALSE;
     gboolean noDeviceFile = FALSE;
     gboolean withDevPort = FALSE;
-    gint timeLimit = 120;
-    g_auto(GStrv) command = nullptr;
-    GOptionEntry entries[] = {
-        {"log", 0, 0, G_OPTION_ARG_FILENAME, &logPath, "The event log (default: standard error)",
-         "FILE"},
-        {"sim-busy", 0, 0, G_OPTION_ARG_STRING, &simBusy,
-         "Busy channels of the simulated radio that answers the status reads", "KHZ[,KHZ...]"},
-        {"status", 0, 0, G_OPTION_ARG_STRING, &status,
-         "A fixed raw status register instead of the simulated radio's", "BYTE"},
-        {"commands", 0, 0, G_OPTION_ARG_FILENAME, &commands,
-         "A FIFO of commands while the program runs: status BYTE, radio, ioctl-error ERRNO",
-         "FIFO"},
-        {"open-error", 0, 0, G_OPTION_ARG_STRING, &openError,
-         "open() of /dev/parport0 fails from its N-th call on", "ERRNO[@N]"},
+    const GOptionEntry entries[] = {
         {"claim-error", 0, 0, G_OPTION_ARG_STRING, &claimError,
          "PPCLAIM fails from its N-th call on (every client counted)", "ERRNO[@N]"},
         {"ioctl-error", 0, 0, G_OPTION_ARG_STRING, &ioctlError,
@@ -61,48 +30,25 @@ int main(int argc, char** argv) {
         {"no-device-file", 0, 0, G_OPTION_ARG_NONE, &noDeviceFile,
          "The kernel lists the port but ppdev is not loaded (no /dev/parport0)", nullptr},
         {"dev-port", 0, 0, G_OPTION_ARG_NONE, &withDevPort, "A harmless /dev/port file", nullptr},
-        {"time-limit", 0, 0, G_OPTION_ARG_INT, &timeLimit,
-         "Kill the command after N seconds (default 120)", "N"},
-        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &command, nullptr,
-         "-- COMMAND [ARGUMENT...]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
-    GError* error = nullptr;
-    GOptionContext* context = g_option_context_new(nullptr);
-    g_option_context_add_main_entries(context, entries, nullptr);
-    if (!g_option_context_parse(context, &argc, &argv, &error)) {
-        return fail(error->message);
-    }
-    g_option_context_free(context);
-    if (command == nullptr || command[0] == nullptr) {
-        return fail("no command given (-- COMMAND)");
-    }
-    if (g_getenv("UMOCKDEV_DIR") != nullptr) {
-        return fail("already inside a umockdev testbed");
+    EmulatedHost host("emulatedParport");
+    if (!host.parse(argc, argv, entries,
+                    "A FIFO of commands while the program runs: status BYTE, radio, ioctl-error "
+                    "ERRNO",
+                    "open() of /dev/parport0 fails from its N-th call on")) {
+        return testbedHostError;
     }
 
     EmulatedParport::Setup setup;
-    setup.log = stderr;
-    if (logPath != nullptr && (setup.log = std::fopen(logPath, "w")) == nullptr) {
-        return fail(std::string("cannot write ") + logPath + ": " + std::strerror(errno));
-    }
-    if (simBusy != nullptr) {
-        g_auto(GStrv) channels = g_strsplit(simBusy, ",", -1);
-        for (gchar** channel = channels; *channel != nullptr; ++channel) {
-            setup.simBusy.push_back(static_cast<int32_t>(std::strtol(*channel, nullptr, 10)));
-        }
-    }
-    if (status != nullptr) {
-        setup.status = static_cast<uint8_t>(std::strtoul(status, nullptr, 0));
-    }
+    setup.log = host.log;
+    setup.simBusy = host.simBusy;
+    setup.status = host.status;
     for (const auto& [text, fault] :
          {std::pair{claimError, &setup.claimFault}, std::pair{ioctlError, &setup.ioctlFault}}) {
-        if (text != nullptr && !(*fault = EmulatedParport::parseFault(text))) {
-            return fail(std::string("not a fault: ") + text);
+        if (text != nullptr && !(*fault = emulatedDevice::parseFault(text))) {
+            return host.fail(std::string("not a fault: ") + text);
         }
-    }
-    if (openError != nullptr && !EmulatedParport::parseFault(openError)) {
-        return fail(std::string("not a fault: ") + openError);
     }
     setup.noPort = noPort;
     setup.noDeviceFile = noDeviceFile;
@@ -111,36 +57,15 @@ int main(int argc, char** argv) {
     EmulatedParport port;
     std::string why;
     if (!port.start(setup, why)) {
-        return fail(why);
+        return host.fail(why);
     }
-    if (commands != nullptr) {
-        port.followCommands(commands);
+    if (host.commands() != nullptr) {
+        port.followCommands(host.commands());
     }
-
-    TestbedCommand run;
-    for (gchar** word = command; *word != nullptr; ++word) {
-        run.command.emplace_back(*word);
-    }
-    run.root = port.root();
-    run.preloads = {DEVICE_SHIM};
     // Nothing of the host's own parallel ports, and no direct I/O either.
-    run.environment.emplace_back(
-        "DEVICE_SHIM_CONFINED",
-        "/dev/parport,/dev/lp,/dev/port,/proc/sys/dev/parport,/proc/parport");
-    run.environment.emplace_back("DEVICE_SHIM_EMULATED", "/dev/parport");
-    run.timeLimitSeconds = timeLimit;
-    if (openError != nullptr) {
-        std::string rule = openError;
-        const std::size_t at = rule.find('@');
-        rule = "/dev/parport0:" + (at == std::string::npos
-                                       ? rule + ":1"
-                                       : rule.substr(0, at) + ":" + rule.substr(at + 1));
-        run.environment.emplace_back("DEVICE_SHIM_OPEN_FAIL", rule);
-    }
-    const TestbedOutcome outcome = runInTestbed(run);
-    if (outcome.ending.rfind("cannot run", 0) == 0) {
-        g_printerr("emulatedParport: %s\n", outcome.ending.c_str());
-    }
+    const TestbedOutcome outcome =
+        host.run(port.root(), "/dev/parport,/dev/lp,/dev/port,/proc/sys/dev/parport,/proc/parport",
+                 "/dev/parport", "/dev/parport0");
 
     // A client that never closed is noticed a little later: the log ends
     // with it.

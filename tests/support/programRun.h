@@ -15,6 +15,7 @@
 #include <QTest>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace programRun {
@@ -213,6 +214,66 @@ bool startedUp(Remote& remote) {
         QTest::qWait(100);
     }
     return false;
+}
+
+// The operator's session on the simulated radio, 27205 kHz busy, its port
+// accesses traced to trace: the answers it had; none when it could not run.
+QStringList simulatedSession(const QString& folder, const QString& trace) {
+    const uint16_t tcpPort = freePort();
+    ProgramRun sim(folder, QString(), {},
+                   {QStringLiteral("--port=sim"), QStringLiteral("--sim-busy=27205"),
+                    QStringLiteral("--trace=") + trace,
+                    QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+    Remote remote;
+    if (!remote.connect(tcpPort) || !startedUp(remote)) {
+        return {};
+    }
+    const QStringList answers = operatorSession(remote);
+    return sim.stop() == 0 ? answers : QStringList();
+}
+
+// A link's run of the operator's session against the simulated radio's
+// (simAnswers, its trace): the same answers, the busy line come through from
+// the radio behind the link, the same bytes written, the same levels read.
+void checkSameAsSimulated(const QStringList& answers, const QStringList& simAnswers,
+                          const std::vector<uint8_t>& writes, const std::vector<uint8_t>& reads,
+                          const QString& trace) {
+    QCOMPARE(answers, simAnswers);
+    QVERIFY2(answers.contains(QStringLiteral("\\get_dcd -> 1")), qPrintable(answers.join('\n')));
+    QCOMPARE(hex(writes), hex(traceBytes(trace, 'W')));
+    QCOMPARE(hex(levels(reads)), hex(levels(traceBytes(trace, 'R'))));
+}
+
+// What every link must do once its device is lost while the program runs,
+// the loss said (lost, on standard error) and why (the link's words): said
+// once; the key's state told as unknown when it was keyed; what needs the
+// radio answers as an I/O error while what is the program's own still
+// answers; the dead device asked nothing any more (busyReads counts the
+// busy reads it was asked); a signal still ends the run, no box holds it.
+void checkLoss(ProgramRun& run, Remote& remote, const QString& lost, const QString& why, bool keyed,
+               const std::function<qsizetype()>& busyReads) {
+    QTest::qWait(1500);
+    const QString errors = run.errors();
+    QCOMPARE(errors.count(lost), 1);
+    QVERIFY2(errors.contains(why), qPrintable(errors));
+    QCOMPARE(errors.contains(QStringLiteral("The transmitter may still be keyed")), keyed);
+    QVERIFY2(!errors.contains(QStringLiteral("was released")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("restart ZELVAR")), qPrintable(errors));
+
+    for (const char* command :
+         {"t", "f", "T 1", "T 0", "F 27300000", "E 2", "\\get_dcd", "+\\get_ptt"}) {
+        QVERIFY2(remote.ask(QLatin1String(command)) == QStringLiteral("RPRT -6"), command);
+    }
+    // Choosing the VFO that later commands mean touches no radio.
+    QCOMPARE(remote.ask(QStringLiteral("V VFOA")), QStringLiteral("RPRT 0"));
+    QCOMPARE(remote.ask(QStringLiteral("v")), QStringLiteral("VFOA"));
+    QCOMPARE(run.errors().count(lost), 1);
+
+    const qsizetype reads = busyReads();
+    QTest::qWait(1500);
+    QCOMPARE(busyReads(), reads);
+
+    QCOMPARE(run.stop(), 0);
 }
 
 } // namespace programRun

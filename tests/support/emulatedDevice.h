@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What the emulated devices (emulatedParport, emulatedFtdi and their kind)
+// share: faults named by errno, the testbed's files, the numbered event log,
+// commands from a FIFO while the program runs, and noticing a client that
+// went away without a word.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
+typedef struct _UMockdevTestbed UMockdevTestbed;
+
+namespace emulatedDevice {
+
+// An errno from the N-th call on.
+struct Fault {
+    int error = 0;
+    unsigned fromNth = 1;
+};
+
+// "EBUSY" or "EBUSY@3"; nothing when the text is no fault.
+std::optional<Fault> parseFault(const std::string& text);
+// "EACCES" or a number.
+int errnoFromName(const std::string& name);
+// "EACCES"; "E?" for one without a name here.
+const char* errnoName(int error);
+// deviceShim's DEVICE_SHIM_OPEN_FAIL entry for a fault ("EACCES@2") on path.
+std::string openFailRule(const std::string& path, const std::string& fault);
+
+// The commands every device takes while the program runs: "status BYTE"
+// (the raw status register fixed), "radio" (the simulated radio answers
+// again) and "FAULT ERRNO" (every call fails from the next one on; calls:
+// how many there were so far). Other: none of them, nothing changed.
+enum class CommandOutcome { Done, Refused, Other };
+CommandOutcome sharedCommand(const std::string& line, std::optional<uint8_t>& fixedStatus,
+                             const std::string& faultCommand, std::optional<Fault>& fault,
+                             unsigned calls);
+
+// "27205,26965" as the simulated radio's busy channels.
+std::vector<int32_t> busyChannels(const std::string& text);
+
+std::string hexByte(unsigned value);
+// The bytes as "01 00 03".
+std::string hexBytes(const uint8_t* bytes, std::size_t count);
+
+// The testbed's folder.
+std::string testbedRoot(UMockdevTestbed* testbed);
+// The preload reaches an emulated node through ROOT/ioctl/DEVNODE, a unix
+// socket path, which is short: false with why when it does not fit.
+bool socketPathFits(const std::string& root, const std::string& devnode, std::string& why);
+
+// Writes root/path, making its folders; false with why when it cannot.
+bool writeFile(const std::string& root, const std::string& path, const std::string& contents,
+               std::string& why);
+
+// One numbered line an event, flushed at once, in the order they happened.
+class EventLog {
+public:
+    void setFile(std::FILE* file) { file_ = file; }
+    // The caller holds the device's lock: lines keep the order of events.
+    void write(const std::string& text);
+    // Each line of a report (the simulated radio's) as an event of its own.
+    void writeLines(const std::string& report);
+
+private:
+    std::FILE* file_ = nullptr;
+    unsigned sequence_ = 0;
+};
+
+// Reads commands from a FIFO, one a line without its trailing blanks, on a
+// thread of its own; a command that command() refuses is logged as such.
+void followCommands(const std::string& fifo, std::function<bool(const std::string&)> command,
+                    std::function<void(const std::string&)> log);
+
+// umockdev 0.17 never says when a client goes: gone() is called once, on the
+// handler's own thread, when the client's connection has closed.
+void watchClient(UMockdevIoctlClient* client, std::function<void()> gone);
+
+// What a device knows of each open of its node ("#N" in the log).
+struct ClientState {
+    virtual ~ClientState() = default;
+    int id = 0;
+    bool claimed = false; // the device (or an interface of it) is this client's
+    bool closed = false;  // it said it closes (deviceShim's close notice)
+};
+
+// The clients of a device's nodes: numbered in the order they open, their
+// opens, closes and hang-ups logged, counted while connected.
+class Clients {
+public:
+    // A new client, with the device's state for it (freed with the client):
+    // "#N open NODE" is logged under lock; released is called under lock
+    // when the client goes without a close, after "#N hangup" is logged.
+    void add(UMockdevIoctlClient* client, ClientState* state, std::mutex& lock, EventLog& log,
+             std::function<void(ClientState&)> released);
+    static ClientState& stateOf(UMockdevIoctlClient* client);
+    // The close notice, the caller holding the lock: "#N close" is logged.
+    static void closing(ClientState& state, EventLog& log);
+    // Waits until every client has gone (closed or hung up).
+    bool waitAllGone(int timeoutMs);
+
+private:
+    std::mutex lock_;
+    int connected_ = 0;
+    int opened_ = 0;
+};
+
+// What every emulated device is besides its own requests: a lock its
+// handlers and commands take, its event log, its clients, and commands while
+// the program runs.
+class EmulatedDevice {
+public:
+    virtual ~EmulatedDevice() = default;
+
+    // A command while the program runs (see each device); false for an
+    // unknown one.
+    virtual bool command(const std::string& line) = 0;
+    // Reads commands from a FIFO, one a line, on a thread of its own.
+    void followCommands(const std::string& fifo);
+    void log(const std::string& text);
+    // Waits until every client has gone (closed or hung up).
+    bool waitClosed(int timeoutMs) { return clients_.waitAllGone(timeoutMs); }
+
+protected:
+    mutable std::mutex lock_;
+    EventLog events_;
+    Clients clients_;
+};
+
+} // namespace emulatedDevice
