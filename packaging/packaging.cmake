@@ -97,7 +97,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "synthesizer, transmit key and busy line are wired to the PC's parallel port.\n"
     "It tunes a VFO in 5 kHz steps or one of eight memory channels, shows BUSY,\n"
     "scans the band or the channels and keys the transmitter with PUSH TO TALK.\n"
-    "Without a parallel port it drives a simulated radio.")
+    "The same lines can hang on an FTDI USB adapter in bit-bang mode or on a\n"
+    "GPIO chip. Without any of them it drives a simulated radio.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
