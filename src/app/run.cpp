@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run.h"
 
-#include "app/helpFile.h"
 #include "app/mainWindowControl.h"
+#include "app/programFiles.h"
+#include "app/rigctlServerLoader.h"
 #include "app/shutdownSignals.h"
-#include "remote/rigctlServer.h"
 #include "widgets/accessibility.h"
 #include "widgets/errorBox.h"
 #include "widgets/firstFrame.h"
@@ -59,11 +59,11 @@ void StationWindows::buildDialogs() {
 
 int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options) {
     QApplication application(argc, argv);
-    std::unique_ptr<RigctlServer> remote;
+    std::unique_ptr<RemoteServer> remote;
     if (options.rigctlPort) {
-        remote = std::make_unique<RigctlServer>();
         QString why;
-        if (!remote->listen(*options.rigctlPort, &why)) {
+        remote = loadRigctlServer(fixedRigctlModule(QCoreApplication::applicationDirPath()), &why);
+        if (remote == nullptr || !remote->listen(*options.rigctlPort, &why)) {
             std::fprintf(stderr, "zelvar: --rigctl-port: %s\n", qPrintable(why));
             return 2;
         }
