@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,6 +20,8 @@ namespace {
 constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 const QString temporaryMark = QStringLiteral(".zelvar-save-");
 constexpr int temporaryLetters = 6;
+constexpr QLatin1StringView
+    temporaryAlphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
 
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -43,12 +45,25 @@ QString replacedFile(const QString& path) {
 }
 
 QString randomLetters() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString text;
     for (int i = 0; i < temporaryLetters; ++i) {
-        text += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        text += temporaryAlphabet[QRandomGenerator::global()->bounded(
+            static_cast<int>(temporaryAlphabet.size()))];
     }
     return text;
+}
+
+// Whether name is that of a save's temporary file beside the file named
+// fileName. Matched by hand: a regular expression here cost a start about
+// half a millisecond.
+bool isTemporaryOf(const QString& name, const QString& fileName) {
+    const qsizetype start = fileName.size() + temporaryMark.size();
+    if (name.size() != start + temporaryLetters || !name.startsWith(fileName) ||
+        QStringView(name).mid(fileName.size(), temporaryMark.size()) != temporaryMark) {
+        return false;
+    }
+    return std::all_of(name.cbegin() + start, name.cend(),
+                       [](QChar c) { return temporaryAlphabet.contains(c); });
 }
 
 // A new file beside target, made for this save alone; the umask gives it the
@@ -157,14 +172,11 @@ void SettingsFile::save() const {
 
 int removeStaleSaves(const QString& path) {
     const QFileInfo target(replacedFile(path));
-    const QRegularExpression temporaryName(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(target.fileName() + temporaryMark) +
-        QStringLiteral("[A-Za-z0-9]{%1}").arg(temporaryLetters)));
     int removed = 0;
     const QFileInfoList entries =
         target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        if (temporaryName.match(entry.fileName()).hasMatch() &&
+        if (isTemporaryOf(entry.fileName(), target.fileName()) &&
             QFile::remove(entry.absoluteFilePath())) {
             ++removed;
         }
