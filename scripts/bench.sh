@@ -5,15 +5,16 @@
 # the same 110 port writes and their ratio, and fails when the loader costs
 # more than 1.5 times the bare loop.
 #
-# Then the main window (on a private Xvfb), against a comparable Qt Widgets
-# window (bench/comparableWindow.cpp: the same kinds of controls, the same
-# fonts, text drawn): start-up to the first frame, the medians of 30 starts
-# of each taken in turns (limit 1.15 times), and idle resident memory (limit
-# 1.3 times); the CPU used while idle for ZELVAR_IDLE_SECONDS (60; limit
-# 0.5 % of one core), and the operator's slider key step and push-to-talk key
-# to the last port byte (limit 1 ms each). Then rigctl set-and-get pairs over one
-# connection against Hamlib's rigctld -m 1 (limit 1.0 times). Fails when any
-# figure is over its limit.
+# Then the main window (on a private Xvfb): start-up to the first frame
+# against a comparable Qt Widgets window (bench/comparableWindow.cpp: the same
+# kinds of controls, the same fonts, text drawn), the medians of 30 starts of
+# each taken in turns (limit 1.15 times); idle resident memory against a
+# minimal Qt Widgets program showing one empty window (limit 1.3 times; the
+# comparable window's is shown beside it); the CPU used while idle for
+# ZELVAR_IDLE_SECONDS (60; limit 0.5 % of one core), and the operator's slider
+# key step and push-to-talk key to the last port byte (limit 1 ms each). Then
+# rigctl set-and-get pairs over one connection against Hamlib's rigctld -m 1
+# (limit 1.0 times). Fails when any figure is over its limit.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -98,13 +99,15 @@ def rss(name):
 print()
 print(f"start-up to first frame (median of 30): zelvar {ms('zelvar'):.1f} ms, "
       f"comparable Qt window {ms('comparable'):.1f} ms "
-      f"(spread {ms('zelvar', 'cv') * 100:.0f} % and {ms('comparable', 'cv') * 100:.0f} %)")
+      f"(standard deviations {ms('zelvar', 'cv') * 100:.0f} % and "
+      f"{ms('comparable', 'cv') * 100:.0f} % of the means)")
 check("  ratio", ms("zelvar") / ms("comparable"), "", 1.15,
       f"{ms('zelvar') / ms('comparable'):10.2f}")
 print(f"resident memory when idle: zelvar {rss('zelvar'):.0f} kB, "
-      f"comparable Qt window {rss('comparable'):.0f} kB")
-check("  ratio", rss("zelvar") / rss("comparable"), "", 1.3,
-      f"{rss('zelvar') / rss('comparable'):10.2f}")
+      f"minimal Qt window {rss('minimal'):.0f} kB "
+      f"(comparable Qt window {rss('comparable'):.0f} kB)")
+check("  ratio", rss("zelvar") / rss("minimal"), "", 1.3,
+      f"{rss('zelvar') / rss('minimal'):10.2f}")
 cpu = start["BM_IdleCpu/zelvar/iterations:1/manual_time"]["cpu_percent"]
 check("CPU while idle", cpu, "%", 0.5)
 check("slider key step to last byte", median_us("BM_SliderKeyToLoad") / 1000, "ms", 1)
