@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The whole program against a minimal Qt Widgets program, both started on
-// the X server named by DISPLAY (scripts/bench.sh starts a private Xvfb):
-//   start-up: from the spawn until the program first draws into a mapped
-//     top-level window (the X DAMAGE extension reports it);
-//   resident memory once idle, two seconds after the window appeared;
+// The whole program against other Qt Widgets programs, all started on the X
+// server named by DISPLAY (scripts/bench.sh starts a private Xvfb):
+//   start-up, against a comparable window (the same kinds of controls and
+//     fonts, text drawn: comparableWindow.cpp): from the spawn until the
+//     program first draws into a mapped top-level window (the X DAMAGE
+//     extension reports it), one start per repetition; run with
+//     --benchmark_enable_random_interleaving=true, so that the two programs'
+//     starts take turns and a slow spell of the machine falls on both, and
+//     compare the medians;
+//   resident memory once idle, two seconds after the window appeared, against
+//     a minimal program showing one empty window (minimalWindow.cpp), and the
+//     comparable window's for comparison;
 //   the CPU the program uses while idle (ZELVAR_IDLE_SECONDS, 60 by default).
 #include <benchmark/benchmark.h>
 
@@ -37,6 +44,7 @@ struct Program {
 };
 
 const Program zelvar{ZELVAR_PROGRAM, {"--port=sim"}};
+const Program comparable{COMPARABLE_PROGRAM, {}};
 const Program minimal{MINIMAL_PROGRAM, {}};
 
 // One run of a program on the X server, ended with SIGTERM when it goes.
@@ -164,13 +172,18 @@ void BM_StartupToFirstFrame(benchmark::State& state, const Program& program) {
         state.SetIterationTime(run.startupSeconds());
     }
 }
+constexpr int startupRepetitions = 30;
 BENCHMARK_CAPTURE(BM_StartupToFirstFrame, zelvar, zelvar)
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(1)
+    ->Repetitions(startupRepetitions)
+    ->ReportAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartupToFirstFrame, minimal, minimal)
+BENCHMARK_CAPTURE(BM_StartupToFirstFrame, comparable, comparable)
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(1)
+    ->Repetitions(startupRepetitions)
+    ->ReportAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
 
 void BM_IdleResidentMemory(benchmark::State& state, const Program& program) {
@@ -187,6 +200,7 @@ void BM_IdleResidentMemory(benchmark::State& state, const Program& program) {
 }
 BENCHMARK_CAPTURE(BM_IdleResidentMemory, zelvar, zelvar)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(BM_IdleResidentMemory, minimal, minimal)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_IdleResidentMemory, comparable, comparable)->UseManualTime()->Iterations(1);
 
 void BM_IdleCpu(benchmark::State& state, const Program& program) {
     const char* setting = std::getenv("ZELVAR_IDLE_SECONDS");

@@ -68,16 +68,21 @@ endif()
 set(ZELVAR_DEBIAN_REVISION ${CMAKE_MATCH_2})
 
 # CPack's strip (CPACK_STRIP_FILES, or cmake --install --strip) leaves the
-# compiler's .comment and the .note section in the program; Debian removes
-# them too, as dh_strip does. CMP0082: this runs after src/app's install.
+# compiler's .comment and the .note section in the program and its
+# remote-control module; Debian removes them too, as dh_strip does. CMP0082:
+# this runs after the installs of src/app and src/remote.
 if(CMAKE_OBJCOPY)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(
-        COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:zelvar>\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  foreach(installed IN ITEMS
+          "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:zelvar>"
+          "${ZELVAR_MODULE_DIR}/$<TARGET_FILE_NAME:zelvarRigctl>")
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(
+          COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
 endif()
 
 # The Debian package. It installs under the same prefix the program was built
@@ -107,8 +112,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/zelvar/zelvar)
-# dpkg-shlibdeps finds the shared libraries the program links (Qt 6,
-# libieee1284, the C++ runtime). Added by hand: what is loaded without being
+# dpkg-shlibdeps finds the shared libraries the program and its module link
+# (Qt 6, libieee1284, the C++ runtime). Added by hand: what is loaded without being
 # linked, the Qt platform plugins (only recommended by Qt's GUI library) and
 # the fonts the windows are drawn in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

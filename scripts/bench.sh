@@ -5,13 +5,16 @@
 # the same 110 port writes and their ratio, and fails when the loader costs
 # more than 1.5 times the bare loop.
 #
-# Then the main window (on a private Xvfb): start-up to the first frame and
-# idle resident memory against a minimal Qt Widgets program (limit 1.3 times
-# each), the CPU used while idle for ZELVAR_IDLE_SECONDS (60; limit 0.5 % of
-# one core), and the operator's slider key step and push-to-talk key to the
-# last port byte (limit 1 ms each). Then rigctl set-and-get pairs over one
-# connection against Hamlib's rigctld -m 1 (limit 1.0 times). Fails when any
-# figure is over its limit.
+# Then the main window (on a private Xvfb): start-up to the first frame
+# against a comparable Qt Widgets window (bench/comparableWindow.cpp: the same
+# kinds of controls, the same fonts, text drawn), the medians of 30 starts of
+# each taken in turns (limit 1.15 times); idle resident memory against a
+# minimal Qt Widgets program showing one empty window (limit 1.3 times; the
+# comparable window's is shown beside it); the CPU used while idle for
+# ZELVAR_IDLE_SECONDS (60; limit 0.5 % of one core), and the operator's slider
+# key step and push-to-talk key to the last port byte (limit 1 ms each). Then
+# rigctl set-and-get pairs over one connection against Hamlib's rigctld -m 1
+# (limit 1.0 times). Fails when any figure is over its limit.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,6 +65,7 @@ read -r -u 3 display
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 config=$(mktemp -d)
 DISPLAY=":$display" XDG_CONFIG_HOME="$config" "$build/bench/bench_startup" \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_format=json --benchmark_out="$build/startup.json" >/dev/null 2>&1
 rm -rf "$config"
 
@@ -85,17 +89,25 @@ def check(label, value, unit, limit, shown=None):
 def median_us(name):
     return window[f"{name}/manual_time_median"]["real_time"]
 
-def ms(name):
-    return start[f"BM_StartupToFirstFrame/{name}/iterations:10/manual_time"]["real_time"]
+def ms(name, statistic="median"):
+    key = f"BM_StartupToFirstFrame/{name}/iterations:1/repeats:30/manual_time_{statistic}"
+    return start[key]["real_time"]
 
 def rss(name):
     return start[f"BM_IdleResidentMemory/{name}/iterations:1/manual_time"]["rss_kB"]
 
 print()
-print(f"start-up to first frame: zelvar {ms('zelvar'):.1f} ms, minimal Qt window {ms('minimal'):.1f} ms")
-check("  ratio", ms("zelvar") / ms("minimal"), "", 1.3, f"{ms('zelvar') / ms('minimal'):10.2f}")
-print(f"resident memory when idle: zelvar {rss('zelvar'):.0f} kB, minimal Qt window {rss('minimal'):.0f} kB")
-check("  ratio", rss("zelvar") / rss("minimal"), "", 1.3, f"{rss('zelvar') / rss('minimal'):10.2f}")
+print(f"start-up to first frame (median of 30): zelvar {ms('zelvar'):.1f} ms, "
+      f"comparable Qt window {ms('comparable'):.1f} ms "
+      f"(standard deviations {ms('zelvar', 'cv') * 100:.0f} % and "
+      f"{ms('comparable', 'cv') * 100:.0f} % of the means)")
+check("  ratio", ms("zelvar") / ms("comparable"), "", 1.15,
+      f"{ms('zelvar') / ms('comparable'):10.2f}")
+print(f"resident memory when idle: zelvar {rss('zelvar'):.0f} kB, "
+      f"minimal Qt window {rss('minimal'):.0f} kB "
+      f"(comparable Qt window {rss('comparable'):.0f} kB)")
+check("  ratio", rss("zelvar") / rss("minimal"), "", 1.3,
+      f"{rss('zelvar') / rss('minimal'):10.2f}")
 cpu = start["BM_IdleCpu/zelvar/iterations:1/manual_time"]["cpu_percent"]
 check("CPU while idle", cpu, "%", 0.5)
 check("slider key step to last byte", median_us("BM_SliderKeyToLoad") / 1000, "ms", 1)

@@ -43,6 +43,7 @@ step "Release build for $prefix in $build, with Debian's build flags"
 flag() { (cd "$here" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_CXX_FLAGS="$(flag CPPFLAGS) $(flag CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flag LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(flag LDFLAGS)" \
     -DZELVAR_BUILD_TESTS=OFF -DZELVAR_BUILD_BENCH=OFF -DZELVAR_BUILD_FUZZ=OFF
 cmake --build "$build"
 
@@ -53,6 +54,7 @@ DESTDIR="$stage" cmake --install "$build"
 
 step "Installed files"
 program=$stage$prefix/bin/zelvar
+module=$stage$prefix/lib/$(dpkg-architecture -q DEB_HOST_MULTIARCH)/zelvar/zelvar-rigctl.so
 manual=$stage$prefix/share/zelvar/manual.html
 appId=io.github.zelvar.Zelvar
 entry=$stage$prefix/share/applications/$appId.desktop
@@ -68,8 +70,8 @@ copyright=$stage$prefix/share/doc/zelvar/copyright
 changelog=$stage$prefix/share/doc/zelvar/changelog.Debian.gz
 overrides=$stage$prefix/share/lintian/overrides/zelvar
 udevRule=$stage$prefix/lib/udev/rules.d/60-zelvar-ftdi.rules
-installed=("$program" "$manual" "$entry" "$metainfo" "$icon" "${pngs[@]}" "$manpage" "$copyright"
-    "$changelog" "$overrides" "$udevRule")
+installed=("$program" "$module" "$manual" "$entry" "$metainfo" "$icon" "${pngs[@]}" "$manpage"
+    "$copyright" "$changelog" "$overrides" "$udevRule")
 for file in "${installed[@]}"; do
     if [ -f "$file" ]; then
         echo "ok: ${file#"$stage"}"
@@ -79,6 +81,11 @@ for file in "${installed[@]}"; do
 done
 if [ -f "$program" ] && [ ! -x "$program" ]; then
     fail "${program#"$stage"} is not executable"
+fi
+# The remote control is loaded, not linked: what it needs must be found.
+if [ -f "$module" ] && ldd "$module" | grep -q 'not found'; then
+    ldd "$module" >&2
+    fail "${module#"$stage"} needs a library that is not there"
 fi
 if [ -f "$manual" ] && ! cmp -s "$manual" "$here/doc/manual.html"; then
     fail "the installed manual differs from doc/manual.html"
@@ -240,7 +247,8 @@ else
     dpkg-deb -c "$deb"
     # The names alone, one a line, without their versions.
     names=$(dpkg-deb -f "$deb" Depends | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ (].*//')
-    for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libieee1284-3 fonts-wine; do
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 qt6-qpa-plugins libieee1284-3 \
+        fonts-wine; do
         if ! grep -qx "$package" <<<"$names"; then
             fail "the package does not depend on $package"
         fi

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/commandLine.h"
 #include "app/displayCheck.h"
-#include "app/helpFile.h"
+#include "app/programFiles.h"
 #include "app/run.h"
 #include "app/wiringCheck.h"
 #include "ports/portSelection.h"

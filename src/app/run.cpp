@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run.h"
 
-#include "app/helpFile.h"
 #include "app/mainWindowControl.h"
+#include "app/programFiles.h"
+#include "app/rigctlServerLoader.h"
 #include "app/shutdownSignals.h"
-#include "remote/rigctlServer.h"
 #include "widgets/accessibility.h"
 #include "widgets/errorBox.h"
+#include "widgets/firstFrame.h"
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
 
@@ -32,18 +33,37 @@ QIcon windowIcon() {
 } // namespace
 
 StationWindows::StationWindows(StationState& station, RadioLink& link, HelpViewer& help)
-    : mainWindow(station, link, help), bandDialog(station, mainWindow.tuningSlider()),
-      channelDialog(station) {
-    mainWindow.setDialogs(&bandDialog, &channelDialog);
+    : mainWindow(station, link, help), station_(station) {
+    mainWindow.setDialogMaker([this] { buildDialogs(); });
+    afterFirstFrame(mainWindow, [this] { buildDialogs(); });
+}
+
+BandDialog& StationWindows::bandDialog() {
+    buildDialogs();
+    return *bandDialog_;
+}
+
+ChannelDialog& StationWindows::channelDialog() {
+    buildDialogs();
+    return *channelDialog_;
+}
+
+void StationWindows::buildDialogs() {
+    if (bandDialog_ != nullptr) {
+        return;
+    }
+    bandDialog_ = std::make_unique<BandDialog>(station_, mainWindow.tuningSlider());
+    channelDialog_ = std::make_unique<ChannelDialog>(station_);
+    mainWindow.setDialogs(bandDialog_.get(), channelDialog_.get());
 }
 
 int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options) {
     QApplication application(argc, argv);
-    std::unique_ptr<RigctlServer> remote;
+    std::unique_ptr<RemoteServer> remote;
     if (options.rigctlPort) {
-        remote = std::make_unique<RigctlServer>();
         QString why;
-        if (!remote->listen(*options.rigctlPort, &why)) {
+        remote = loadRigctlServer(fixedRigctlModule(QCoreApplication::applicationDirPath()), &why);
+        if (remote == nullptr || !remote->listen(*options.rigctlPort, &why)) {
             std::fprintf(stderr, "zelvar: --rigctl-port: %s\n", qPrintable(why));
             return 2;
         }
@@ -53,7 +73,6 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
     // Lets the desktop match the windows to the menu entry and its icon: the
     // desktop entry's name without ".desktop".
     QGuiApplication::setDesktopFileName(QStringLiteral(ZELVAR_APP_ID));
-    QApplication::setWindowIcon(windowIcon());
     installAccessibility();
     loadWindowFonts();
     QApplication::setFont(windowFont(sansSerifFace, 11));
@@ -72,6 +91,10 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
     int status = 0;
     {
         StationWindows windows(station, link, help);
+        // Reading the icon's PNGs (and looking up Qt's image plugins to do
+        // it) would hold up the first frame by milliseconds; window managers
+        // and task bars take an icon set a moment later as well.
+        afterFirstFrame(windows.mainWindow, [] { QApplication::setWindowIcon(windowIcon()); });
         MainWindowControl control(windows.mainWindow, station, link, options.txTimeoutSeconds);
         if (remote) {
             remote->setRadio(&control);

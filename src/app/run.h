@@ -9,17 +9,31 @@
 #include "radio/radioLink.h"
 #include "radio/stationState.h"
 
+#include <memory>
+
 class HelpViewer;
 
 // The three windows of a run in their fixed order: the main window first,
 // shown as soon as it exists, then the band-limits and the channel-memory
-// dialogs, hidden. They live until the run ends.
-struct StationWindows {
+// dialogs, hidden. The dialogs are built once the main window has drawn its
+// first frame, which they would only hold up, or when they are first asked
+// for, whichever is sooner. They live until the run ends.
+class StationWindows {
+public:
     StationWindows(StationState& station, RadioLink& link, HelpViewer& help);
+    StationWindows(const StationWindows&) = delete;
+    StationWindows& operator=(const StationWindows&) = delete;
 
     MainWindow mainWindow;
-    BandDialog bandDialog;
-    ChannelDialog channelDialog;
+    BandDialog& bandDialog();
+    ChannelDialog& channelDialog();
+
+private:
+    void buildDialogs();
+
+    StationState& station_;
+    std::unique_ptr<BandDialog> bandDialog_;
+    std::unique_ptr<ChannelDialog> channelDialog_;
 };
 
 // Sets up the application, creates the windows and runs the event loop until

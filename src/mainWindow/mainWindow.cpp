@@ -178,6 +178,10 @@ void MainWindow::setDialogs(QWidget* bandDialog, QWidget* channelDialog) {
     channelDialog_ = channelDialog;
 }
 
+void MainWindow::setDialogMaker(std::function<void()> makeDialogs) {
+    makeDialogs_ = std::move(makeDialogs);
+}
+
 void MainWindow::showOnDisplay(const QString& text) {
     frequencyDisplay_->setText(text);
     describeDisplay();
@@ -288,6 +292,9 @@ void MainWindow::onVfoClicked() {
 }
 
 void MainWindow::onDisplayClicked() {
+    if (bandDialog_ == nullptr && channelDialog_ == nullptr && makeDialogs_) {
+        makeDialogs_();
+    }
     QWidget* dialog = vfoMode() ? bandDialog_ : channelDialog_;
     if (dialog == nullptr) {
         return;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class HelpViewer;
 class IndicatorLabel;
@@ -42,6 +43,9 @@ public:
 
     // The two dialogs the display opens (VFO mode: band limits; memory mode: channels).
     void setDialogs(QWidget* bandDialog, QWidget* channelDialog);
+    // What builds them (and sets them) when the display is clicked before
+    // they are there.
+    void setDialogMaker(std::function<void()> makeDialogs);
 
     // The loader's hooks.
     void showOnDisplay(const QString& text) override;
@@ -95,6 +99,7 @@ private:
     HelpViewer& help_;
     QWidget* bandDialog_ = nullptr;
     QWidget* channelDialog_ = nullptr;
+    std::function<void()> makeDialogs_;
     Tuning tuning_;
     int currentChannel_ = 1;
     bool closing_ = false;

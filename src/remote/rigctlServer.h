@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "remote/remoteServer.h"
 #include "remote/rigctlSession.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@ class RadioControl;
 // "RPRT -6" to its client and is handed to the error handler (the program
 // shows it as it shows an operator's action's error); while the handler runs
 // no other command does.
-class RigctlServer : public QObject {
+class RigctlServer : public QObject, public RemoteServer {
     Q_OBJECT
 public:
     static constexpr qsizetype maxLineBytes = 4096;
@@ -55,16 +56,16 @@ public:
     // Listens on 127.0.0.1 and ::1 at port (0: any free port, the same on
     // both). Without IPv6 on the machine, 127.0.0.1 alone serves. On failure
     // says why and listens nowhere.
-    bool listen(uint16_t port, QString* why);
+    bool listen(uint16_t port, QString* why) override;
     uint16_t port() const;
     // "127.0.0.1:4532 and [::1]:4532"
-    QString where() const;
+    QString where() const override;
 
     // Commands wait until the radio is there; nullptr cuts off every client.
-    void setRadio(RadioControl* radio);
+    void setRadio(RadioControl* radio) override;
     // Where the text of an error a command raised goes (by default, to the
     // note stream).
-    void setErrorHandler(std::function<void(const QString&)> handler);
+    void setErrorHandler(std::function<void(const QString&)> handler) override;
 
 private:
     struct Client;

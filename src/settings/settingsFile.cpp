@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settingsFile.h"
 
+#include "settings/descriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,52 +20,11 @@ namespace {
 constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 const QString temporaryMark = QStringLiteral(".zelvar-save-");
 constexpr int temporaryLetters = 6;
+constexpr QLatin1StringView
+    temporaryAlphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
 
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A file descriptor that is closed however the save ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closing reports what a network file system kept back until now.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            ::pwrite(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        done += written;
-    }
-    return true;
 }
 
 // The rename is on disk only once the folder is; a folder that cannot be
@@ -84,12 +45,25 @@ QString replacedFile(const QString& path) {
 }
 
 QString randomLetters() {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString text;
     for (int i = 0; i < temporaryLetters; ++i) {
-        text += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        text += temporaryAlphabet[QRandomGenerator::global()->bounded(
+            static_cast<int>(temporaryAlphabet.size()))];
     }
     return text;
+}
+
+// Whether name is that of a save's temporary file beside the file named
+// fileName. Matched by hand: a regular expression here cost a start about
+// half a millisecond.
+bool isTemporaryOf(const QString& name, const QString& fileName) {
+    const qsizetype start = fileName.size() + temporaryMark.size();
+    if (name.size() != start + temporaryLetters || !name.startsWith(fileName) ||
+        QStringView(name).mid(fileName.size(), temporaryMark.size()) != temporaryMark) {
+        return false;
+    }
+    return std::all_of(name.cbegin() + start, name.cend(),
+                       [](QChar c) { return temporaryAlphabet.contains(c); });
 }
 
 // A new file beside target, made for this save alone; the umask gives it the
@@ -198,14 +172,11 @@ void SettingsFile::save() const {
 
 int removeStaleSaves(const QString& path) {
     const QFileInfo target(replacedFile(path));
-    const QRegularExpression temporaryName(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(target.fileName() + temporaryMark) +
-        QStringLiteral("[A-Za-z0-9]{%1}").arg(temporaryLetters)));
     int removed = 0;
     const QFileInfoList entries =
         target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        if (temporaryName.match(entry.fileName()).hasMatch() &&
+        if (isTemporaryOf(entry.fileName(), target.fileName()) &&
             QFile::remove(entry.absoluteFilePath())) {
             ++removed;
         }

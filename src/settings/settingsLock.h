@@ -1,14 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QLockFile>
+#include "settings/descriptor.h"
+
 #include <QString>
 
 // Holds the settings file for a whole run, so that a second program started
 // on the same file is refused instead of overwriting the first one's saves.
 // The lock is a file beside the settings file ("VESKORA.ini.lock") naming the
 // process that holds it; a lock whose process no longer runs on this machine
-// (one killed or crashed) is taken over. It goes when the lock does.
+// (one killed or crashed, or one from before the machine last started) is
+// taken over. It goes when the lock does.
+//
+// The lock file is written as Qt's QLockFile writes it, and kept as it keeps
+// it (the file made only if it is not there, and held with flock while the
+// run lasts), so that a run of an earlier zelvar, which locked with
+// QLockFile, and this one keep each other out. Unlike QLockFile it is not
+// flushed to disk: a lock matters only while its process runs, and a machine
+// that went down has started again since, which makes it stale anyway; the
+// flush cost milliseconds on every start, and more on a busy disk.
 class SettingsLock {
 public:
     enum class State {
@@ -19,6 +29,9 @@ public:
 
     // Makes the settings folder if need be and tries the lock once.
     explicit SettingsLock(const QString& settingsPath);
+    ~SettingsLock();
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
 
     State state() const { return state_; }
     // Why the lock is not held, with what to do: which process holds the
@@ -27,7 +40,7 @@ public:
 
 private:
     QString lockPath_;
-    QLockFile lock_;
+    Descriptor lockFile_;
     State state_ = State::Unavailable;
     QString problem_;
 };

@@ -3,8 +3,8 @@
 // (rigctl -m 2, python3-hamlib) and by raw sockets: the answers, and every
 // synthesizer load and port write in its trace, in VFO and memory mode; the
 // remote transmit time limit; a client flooding the server while another
-// asks; and the protocol side by side with rigctld -m 1 (Hamlib's dummy
-// radio) where the two should agree.
+// asks; the protocol side by side with rigctld -m 1 (Hamlib's dummy radio)
+// where the two should agree; and a run whose remote control cannot be had.
 #include "support/loopbackConnection.h"
 #include "support/portLog.h"
 
@@ -257,6 +257,7 @@ private slots:
     void listensOnLoopbackOnly();
     void exitReleasesARemoteKey();
     void takenPortEndsTheRun();
+    void aMissingModuleEndsTheRun();
     void cleanupTestCase();
 
 private:
@@ -663,6 +664,36 @@ void RigctlProgramTest::takenPortEndsTheRun() {
     QVERIFY2(errors.contains(QStringLiteral("zelvar: --rigctl-port: cannot listen on "
                                             "127.0.0.1:%1: ")
                                  .arg(other.serverPort())),
+             qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("radio: receiving")), qPrintable(errors));
+}
+
+// The program where its remote-control module is not (a copy of it outside
+// its build folder, looking where the module would be installed): the run
+// ends before any window opens, saying why and what to do.
+void RigctlProgramTest::aMissingModuleEndsTheRun() {
+    if (QFile::exists(QStringLiteral(ZELVAR_RIGCTL_INSTALLED))) {
+        QSKIP("an installed zelvar's module is where the copy would look");
+    }
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath(QStringLiteral("zelvar"));
+    QVERIFY(QFile::copy(QStringLiteral(ZELVAR_PROGRAM), copy));
+    QProcessEnvironment environment = shared_->process.processEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(
+        copy, {QStringLiteral("--port=sim"), QStringLiteral("--rigctl-port=%1").arg(freePort())});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("zelvar: --rigctl-port: the remote control cannot be "
+                                            "loaded: ")),
+             qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral(ZELVAR_RIGCTL_INSTALLED)), qPrintable(errors));
+    QVERIFY2(errors.trimmed().endsWith(
+                 QStringLiteral("; install zelvar again (its package, or cmake --install)")),
              qPrintable(errors));
     QVERIFY2(!errors.contains(QStringLiteral("radio: receiving")), qPrintable(errors));
 }

@@ -7,6 +7,7 @@
 #include "support/recorderPort.h"
 #include "widgets/helpViewer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -54,20 +55,50 @@ private slots:
         QVERIFY(qAbs(windows.mainWindow.geometry().center().x() - screen.center().x()) <= 3);
         QVERIFY(qAbs(windows.mainWindow.geometry().center().y() - screen.center().y()) <= 3);
 
-        QVERIFY(!windows.bandDialog.isVisible());
-        QCOMPARE(windows.bandDialog.windowTitle(), QStringLiteral("frequensy_setup"));
-        QCOMPARE(windows.bandDialog.size(), QSize(393, 136));
-        QVERIFY(!windows.channelDialog.isVisible());
-        QCOMPARE(windows.channelDialog.windowTitle(), QStringLiteral("memoSetup"));
-        QCOMPARE(windows.channelDialog.size(), QSize(401, 275));
+        QVERIFY(!windows.bandDialog().isVisible());
+        QCOMPARE(windows.bandDialog().windowTitle(), QStringLiteral("frequensy_setup"));
+        QCOMPARE(windows.bandDialog().size(), QSize(393, 136));
+        QVERIFY(!windows.channelDialog().isVisible());
+        QCOMPARE(windows.channelDialog().windowTitle(), QStringLiteral("memoSetup"));
+        QCOMPARE(windows.channelDialog().size(), QSize(401, 275));
 
         // Only the main window ends the run when it closes.
         QVERIFY(windows.mainWindow.testAttribute(Qt::WA_QuitOnClose));
-        QVERIFY(!windows.bandDialog.testAttribute(Qt::WA_QuitOnClose));
-        QVERIFY(!windows.channelDialog.testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(!windows.bandDialog().testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(!windows.channelDialog().testAttribute(Qt::WA_QuitOnClose));
 
         // Nothing reaches the radio before the event loop runs.
         QVERIFY(port.accesses().empty());
+    }
+
+    // The dialogs would only hold the main window's first frame up: they are
+    // built after it, unasked, or as soon as the display asks for one.
+    void theDialogsComeAfterTheFirstFrame() {
+        StationState station;
+        RecorderPort port;
+        RadioLink link(station, port);
+        HelpViewer help(QStringLiteral("/nonexistent/manual.html"));
+        const auto dialogTitles = [] {
+            QStringList titles;
+            for (const QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->windowTitle() == QLatin1String("frequensy_setup") ||
+                    window->windowTitle() == QLatin1String("memoSetup")) {
+                    titles << window->windowTitle();
+                }
+            }
+            return titles;
+        };
+        {
+            StationWindows windows(station, link, help);
+            QVERIFY(dialogTitles().isEmpty());
+            QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow));
+            QTRY_COMPARE(dialogTitles().size(), 2);
+            QVERIFY(!windows.bandDialog().isVisible());
+        }
+        StationWindows windows(station, link, help);
+        windows.mainWindow.onDisplayClicked();
+        QVERIFY(windows.bandDialog().isVisible());
+        QCOMPARE(dialogTitles().size(), 2);
     }
 
     void closingTheWindowSavesNothing_data() {

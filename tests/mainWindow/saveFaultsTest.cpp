@@ -5,47 +5,14 @@
 // written gets the file written in place.
 #include "support/errorBoxes.h"
 #include "support/files.h"
+#include "support/refusedChanges.h"
 #include "support/stationFixture.h"
 
-#include <QProcess>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 
 const QByteArray oldFile = "; the operator's station\n[START]\nFREQTIME=27300\n[MEMO]\nM1=home\n";
-
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// Puts the folder and the file back however the test ends, in reverse order.
-struct Undo {
-    QList<QPair<QString, QStringList>> steps;
-    ~Undo() {
-        for (qsizetype i = steps.size() - 1; i >= 0; --i) {
-            run(steps[i].first, steps[i].second);
-        }
-    }
-};
-
-// Makes a folder or a file refuse changes: immutable where the file system
-// keeps the flag (root), else read-only (which root would not notice).
-bool refuseChanges(const QString& path, Undo& undo) {
-    if (run(QStringLiteral("chattr"), {QStringLiteral("+i"), path})) {
-        undo.steps.append({QStringLiteral("chattr"), {QStringLiteral("-i"), path}});
-        return true;
-    }
-    if (::geteuid() == 0) {
-        return false;
-    }
-    undo.steps.append({QStringLiteral("chmod"), {QStringLiteral("u+w"), path}});
-    return run(QStringLiteral("chmod"), {QStringLiteral("a-w"), path});
-}
 
 } // namespace
 
@@ -74,8 +41,8 @@ private slots:
             QVERIFY(QFile::link(QStringLiteral("/dev/full"), station.settingsPath()));
         } else {
             if (fault == QLatin1String("full disk")) {
-                if (!run(QStringLiteral("mount"),
-                         {"-t", "tmpfs", "-o", "size=16k", "tmpfs", folder})) {
+                if (!runToEnd(QStringLiteral("mount"),
+                              {"-t", "tmpfs", "-o", "size=16k", "tmpfs", folder})) {
                     QSKIP("needs the right to mount a small file system (root)");
                 }
                 undo.steps.append({QStringLiteral("umount"), {folder}});

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings lock against the lock files it may find: one whose holder
+// still runs keeps it out, untouched; one whose holder has gone (ended, its
+// number taken by another program, from before the machine last started) is
+// taken over; one from another machine is left to the operator. And against
+// Qt's QLockFile, which earlier runs of the program locked with: each keeps
+// the other out.
+#include "settings/settingsLock.h"
+#include "support/files.h"
+#include "support/refusedChanges.h"
+
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A lock file as QLockFile writes it: the process, the program, the host, the
+// machine's and the boot's ids.
+QByteArray lockText(qint64 pid, const QString& program, const QString& host,
+                    const QByteArray& machine, const QByteArray& boot) {
+    return QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' + host.toUtf8() + '\n' +
+           machine + '\n' + boot + '\n';
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class SettingsLockTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
+    QString lockPath_;
+    QProcess sleeper_; // a live process of another program than this one
+    qint64 endedPid_ = 0;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        path_ = folder_.filePath(QStringLiteral("VESKORA.ini"));
+        lockPath_ = path_ + QStringLiteral(".lock");
+        sleeper_.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(sleeper_.waitForStarted());
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        endedPid_ = ended.processId();
+        QVERIFY(ended.waitForFinished());
+    }
+
+    void cleanupTestCase() {
+        sleeper_.kill();
+        sleeper_.waitForFinished();
+    }
+
+    void cleanup() { QFile::remove(lockPath_); }
+
+    void aLockFileFound_data() {
+        QTest::addColumn<QByteArray>("found");
+        QTest::addColumn<bool>("takenOver");
+        QTest::addColumn<QString>("said"); // how the problem begins when it is not
+        const QString host = QSysInfo::machineHostName();
+        const QByteArray machine = QSysInfo::machineUniqueId();
+        const QByteArray boot = QSysInfo::bootUniqueId();
+        const qint64 sleeper = sleeper_.processId();
+        const QString inUse = QStringLiteral("the settings file %1 is in use by ").arg(path_);
+
+        QTest::newRow("a live holder")
+            << lockText(sleeper, "sleep", host, machine, boot) << false
+            << inUse + QStringLiteral("process %1 (sleep); end that one first").arg(sleeper);
+        QTest::newRow("a holder that has ended")
+            << lockText(endedPid_, "sleep", host, machine, boot) << true << QString();
+        QTest::newRow("its number taken by another program")
+            << lockText(sleeper, "zelvar", host, machine, boot) << true << QString();
+        QTest::newRow("from before the machine last started")
+            << lockText(sleeper, "sleep", host, machine, "an earlier boot") << true << QString();
+        QTest::newRow("from Qt before 5.10, a holder that has ended")
+            << QByteArray::number(endedPid_) + "\nzelvar\n" + host.toUtf8() + '\n'
+            << true << QString();
+        QTest::newRow("from another machine")
+            << lockText(endedPid_, "zelvar", "radio-shack", "another machine", "its boot") << false
+            << inUse + QStringLiteral("process %1 (zelvar) on host radio-shack; end it first, or, "
+                                      "if it no longer runs, remove %2")
+                           .arg(endedPid_)
+                           .arg(lockPath_);
+        QTest::newRow("no holder written yet")
+            << QByteArray() << false
+            << inUse + QStringLiteral("another program (lock %1)").arg(lockPath_);
+    }
+
+    void aLockFileFound() {
+        QFETCH(QByteArray, found);
+        QFETCH(bool, takenOver);
+        QFETCH(QString, said);
+        writeFile(lockPath_, found);
+        {
+            const SettingsLock lock(path_);
+            if (takenOver) {
+                QCOMPARE(lock.state(), SettingsLock::State::Held);
+                const QList<QByteArray> lines = readAll(lockPath_).split('\n');
+                QCOMPARE(lines.value(0).toLongLong(), QCoreApplication::applicationPid());
+                QCOMPARE(lines.value(1), "settingsLockTest");
+            } else {
+                QCOMPARE(lock.state(), SettingsLock::State::HeldElsewhere);
+                QVERIFY2(lock.problem().startsWith(said), qPrintable(lock.problem()));
+                QCOMPARE(readAll(lockPath_), found);
+            }
+        }
+        // Only a lock of its own goes with it.
+        QCOMPARE(QFile::exists(lockPath_), !takenOver);
+    }
+
+    void qtLockFilesAndThisLockKeepEachOtherOut() {
+        {
+            const SettingsLock lock(path_);
+            QCOMPARE(lock.state(), SettingsLock::State::Held);
+            QLockFile earlier(lockPath_);
+            QVERIFY(!earlier.tryLock(0));
+            QCOMPARE(earlier.error(), QLockFile::LockFailedError);
+        }
+        QLockFile earlier(lockPath_);
+        QVERIFY(earlier.tryLock(0));
+        const QByteArray written = readAll(lockPath_);
+        {
+            const SettingsLock lock(path_);
+            QCOMPARE(lock.state(), SettingsLock::State::HeldElsewhere);
+        }
+        QCOMPARE(readAll(lockPath_), written);
+    }
+
+    void aFolderThatTakesNoFileLeavesTheRunUnlocked() {
+        Undo undo;
+        if (!refuseChanges(folder_.path(), undo)) {
+            QSKIP("needs chattr on a file system that keeps the immutable flag (root)");
+        }
+        const SettingsLock lock(path_);
+        QCOMPARE(lock.state(), SettingsLock::State::Unavailable);
+        QCOMPARE(lock.problem(),
+                 QStringLiteral("cannot lock the settings file %1: %2 cannot be made")
+                     .arg(path_, lockPath_));
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsLockTest)
+#include "settingsLockTest.moc"
