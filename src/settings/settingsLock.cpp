@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -100,6 +101,26 @@ bool isStale(const Holder& holder) {
     return programOf(holder.pid) != QFileInfo(holder.program).fileName();
 }
 
+// How old a lock file without a holder must be before it counts as left
+// behind: one being made has its holder written at once.
+constexpr int leftoverSeconds = 5;
+
+// A lock file whose holder cannot be read (one made just before a crash or a
+// power cut wrote it out) is stale once it is no longer new and no process
+// holds it: every holder keeps it locked with flock while it runs.
+bool isLeftover(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || ::time(nullptr) - status.st_mtime < leftoverSeconds) {
+        return false;
+    }
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool isStale(int fd) {
+    const std::optional<Holder> holder = holderOf(fd);
+    return holder ? isStale(*holder) : isLeftover(fd);
+}
+
 bool sameFile(int fd, const QByteArray& path) {
     struct stat opened {};
     struct stat named {};
@@ -115,8 +136,7 @@ void removeIfStale(const QByteArray& path) {
     if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
         return;
     }
-    const std::optional<Holder> holder = holderOf(file.get());
-    if (holder && isStale(*holder) && sameFile(file.get(), path)) {
+    if (isStale(file.get()) && sameFile(file.get(), path)) {
         ::unlink(path.constData());
     }
 }
@@ -152,10 +172,13 @@ SettingsLock::SettingsLock(const QString& settingsPath)
     const QByteArray path = QFile::encodeName(lockPath_);
     Attempt attempt = makeLockFile(path, lockFile_);
     for (int tries = 1; attempt == Attempt::Taken && tries < 3; ++tries) {
-        const Descriptor lock(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-        const std::optional<Holder> holder =
-            lock.valid() ? holderOf(lock.get()) : std::optional<Holder>{};
-        if (lock.valid() && !(holder && isStale(*holder))) {
+        // Looked at through a descriptor of its own, closed (and any lock the
+        // look took given back) before the remover takes the file.
+        const bool heldByAnother = [&path] {
+            const Descriptor lock(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+            return lock.valid() && !isStale(lock.get());
+        }();
+        if (heldByAnother) {
             break;
         }
         removeIfStale(path);

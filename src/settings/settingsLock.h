@@ -9,8 +9,9 @@
 // on the same file is refused instead of overwriting the first one's saves.
 // The lock is a file beside the settings file ("VESKORA.ini.lock") naming the
 // process that holds it; a lock whose process no longer runs on this machine
-// (one killed or crashed, or one from before the machine last started) is
-// taken over. It goes when the lock does.
+// (one killed or crashed, or one from before the machine last started), and
+// one a crash or a power cut left without its holder written, are taken
+// over. It goes when the lock does.
 //
 // The lock file is written as Qt's QLockFile writes it, and kept as it keeps
 // it (the file made only if it is not there, and held with flock while the

@@ -66,6 +66,7 @@ private slots:
 
     void aLockFileFound_data() {
         QTest::addColumn<QByteArray>("found");
+        QTest::addColumn<int>("ageSeconds"); // how long ago it was written
         QTest::addColumn<bool>("takenOver");
         QTest::addColumn<QString>("said"); // how the problem begins when it is not
         const QString host = QSysInfo::machineHostName();
@@ -75,33 +76,45 @@ private slots:
         const QString inUse = QStringLiteral("the settings file %1 is in use by ").arg(path_);
 
         QTest::newRow("a live holder")
-            << lockText(sleeper, "sleep", host, machine, boot) << false
+            << lockText(sleeper, "sleep", host, machine, boot) << 0 << false
             << inUse + QStringLiteral("process %1 (sleep); end that one first").arg(sleeper);
         QTest::newRow("a holder that has ended")
-            << lockText(endedPid_, "sleep", host, machine, boot) << true << QString();
+            << lockText(endedPid_, "sleep", host, machine, boot) << 0 << true << QString();
         QTest::newRow("its number taken by another program")
-            << lockText(sleeper, "zelvar", host, machine, boot) << true << QString();
+            << lockText(sleeper, "zelvar", host, machine, boot) << 0 << true << QString();
         QTest::newRow("from before the machine last started")
-            << lockText(sleeper, "sleep", host, machine, "an earlier boot") << true << QString();
+            << lockText(sleeper, "sleep", host, machine, "an earlier boot") << 0 << true
+            << QString();
         QTest::newRow("from Qt before 5.10, a holder that has ended")
             << QByteArray::number(endedPid_) + "\nzelvar\n" + host.toUtf8() + '\n'
-            << true << QString();
+            << 0 << true << QString();
         QTest::newRow("from another machine")
-            << lockText(endedPid_, "zelvar", "radio-shack", "another machine", "its boot") << false
+            << lockText(endedPid_, "zelvar", "radio-shack", "another machine", "its boot") << 0
+            << false
             << inUse + QStringLiteral("process %1 (zelvar) on host radio-shack; end it first, or, "
                                       "if it no longer runs, remove %2")
                            .arg(endedPid_)
                            .arg(lockPath_);
         QTest::newRow("no holder written yet")
-            << QByteArray() << false
+            << QByteArray() << 0 << false
             << inUse + QStringLiteral("another program (lock %1)").arg(lockPath_);
+        // Made, then a crash or a power cut before its holder reached the disk.
+        QTest::newRow("no holder written, left by a crash")
+            << QByteArray() << 60 << true << QString();
     }
 
     void aLockFileFound() {
         QFETCH(QByteArray, found);
+        QFETCH(int, ageSeconds);
         QFETCH(bool, takenOver);
         QFETCH(QString, said);
         writeFile(lockPath_, found);
+        if (ageSeconds != 0) {
+            QFile file(lockPath_);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+        }
         {
             const SettingsLock lock(path_);
             if (takenOver) {
