@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <numeric>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,20 +23,6 @@ const QString ftdiHost = QStringLiteral(ZELVAR_EMULATED_FTDI);
 
 EmulatedFtdiLog adapterLog(const ProgramRun& run) {
     return EmulatedFtdiLog(run.logPath());
-}
-
-// Sends one command to the host through its FIFO.
-bool tell(const QString& fifo, const QByteArray& command) {
-    QFile file(fifo);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    return file.write(command + '\n') == command.size() + 1;
-}
-
-QString makeFifo(const QTemporaryDir& folder) {
-    const QString path = folder.filePath(QStringLiteral("commands"));
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
 }
 
 } // namespace
@@ -65,11 +50,7 @@ private:
 };
 
 void FtdiProgramTest::initTestCase() {
-    // umockdev's ioctl sockets live in the testbed under TMPDIR, and a unix
-    // socket's path is short.
-    if (qEnvironmentVariable("TMPDIR").size() > 40) {
-        qputenv("TMPDIR", "/tmp");
-    }
+    useShortTmpdir();
     QVERIFY(folder_.isValid());
     simTrace_ = folder_.filePath(QStringLiteral("sim.log"));
     simAnswers_ = simulatedSession(folder_.path(), simTrace_);
@@ -101,7 +82,7 @@ void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
     QTemporaryDir folder;
     const uint16_t tcpPort = freePort();
     ProgramRun run(
-        folder.path(), ftdiHost, hostOptions + QStringList{"--sim-busy=27205"},
+        folder.path(), ftdiHost, hostOptions + QStringList{sessionBusy},
         {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
     Remote remote;
     QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
@@ -255,7 +236,7 @@ void FtdiProgramTest::unpluggedWhileRunning() {
     QFETCH(QString, why);
 
     QTemporaryDir folder;
-    const QString commands = makeFifo(folder);
+    const QString commands = commandFifo(folder.path());
     QVERIFY(!commands.isEmpty());
     const uint16_t tcpPort = freePort();
     ProgramRun run(
@@ -268,17 +249,16 @@ void FtdiProgramTest::unpluggedWhileRunning() {
         QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
         QVERIFY(run.waitForLog(QStringLiteral("bulk-out 1 pins 10 = 0")));
     }
-    QVERIFY(tell(commands, fault));
+    QVERIFY(sendCommand(commands, fault));
     QVERIFY(run.waitForLog(QStringLiteral("command ") + QString::fromLatin1(fault)));
     if (!finder.isEmpty()) {
         const QString answer = remote.ask(finder);
         // Unlike the parallel port's, the adapter's writes say when they fail.
         QCOMPARE(answer, QStringLiteral("RPRT -6"));
     }
-    const QString lost = QStringLiteral("The radio cannot be driven any more");
-    QVERIFY2(run.waitForErrors(lost), qPrintable(run.errors()));
+    QVERIFY2(run.waitForErrors(portLostText), qPrintable(run.errors()));
 
-    checkLoss(run, remote, lost, why, keyed,
+    checkLoss(run, remote, portLostText, why, keyed,
               [&run] { return adapterLog(run).count(QStringLiteral("SIO_READ_PINS")); });
 }
 
@@ -318,7 +298,7 @@ void FtdiProgramTest::wiringCheck() {
     QFETCH(QStringList, says);
 
     QTemporaryDir folder;
-    const QString commands = makeFifo(folder);
+    const QString commands = commandFifo(folder.path());
     QVERIFY(!commands.isEmpty());
     // No display: the check needs none.
     ProgramRun run(folder.path(), ftdiHost,
@@ -342,12 +322,12 @@ void FtdiProgramTest::wiringCheck() {
              static_cast<std::ptrdiff_t>(transfers.size()));
 
     // The radio pulls D7 low: busy, said as the pin's level.
-    QVERIFY(tell(commands, "status 0x80"));
+    QVERIFY(sendCommand(commands, "status 0x80"));
     QVERIFY2(run.waitForOutput(QStringLiteral("busy (D7): %1 low: the radio says the channel is "
                                               "busy")
                                    .arg(busyPin)),
              qPrintable(run.output()));
-    QVERIFY(tell(commands, "radio"));
+    QVERIFY(sendCommand(commands, "radio"));
     QTRY_COMPARE_WITH_TIMEOUT(run.output().count(busyPin + QStringLiteral(" high")), 2, 30000);
 
     QCOMPARE(run.stop(SIGINT), 0);

@@ -9,7 +9,6 @@
 #include "support/programRun.h"
 
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 namespace {
 
@@ -43,11 +42,7 @@ private:
 };
 
 void ParallelPortProgramTest::initTestCase() {
-    // umockdev's ioctl sockets live in the testbed under TMPDIR, and a unix
-    // socket's path is short.
-    if (qEnvironmentVariable("TMPDIR").size() > 40) {
-        qputenv("TMPDIR", "/tmp");
-    }
+    useShortTmpdir();
     QVERIFY(folder_.isValid());
 }
 
@@ -70,7 +65,7 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
     QTemporaryDir folder;
     const uint16_t tcpPort = freePort();
     ProgramRun run(
-        folder.path(), parportHost, {QStringLiteral("--sim-busy=27205")},
+        folder.path(), parportHost, {sessionBusy},
         {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
     Remote remote;
     QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
@@ -232,8 +227,8 @@ void ParallelPortProgramTest::portLostWhileRunning() {
     QFETCH(QString, why);
 
     QTemporaryDir folder;
-    const QString commands = folder.filePath(QStringLiteral("commands"));
-    QVERIFY(::mkfifo(QFile::encodeName(commands).constData(), 0600) == 0);
+    const QString commands = commandFifo(folder.path());
+    QVERIFY(!commands.isEmpty());
     const uint16_t tcpPort = freePort();
     ProgramRun run(
         folder.path(), parportHost,
@@ -241,22 +236,18 @@ void ParallelPortProgramTest::portLostWhileRunning() {
         {QStringLiteral("--port=auto"), QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
     Remote remote;
     QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    const QString lost = QStringLiteral("The radio cannot be driven any more");
     if (keyed) {
         QVERIFY(startedUp(remote));
         QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
         QVERIFY(run.waitForLog(QStringLiteral("PPWDATA 0x10 = 0")));
-        QFile fifo(commands);
-        QVERIFY(fifo.open(QIODevice::WriteOnly));
-        fifo.write("ioctl-error ENODEV\n");
-        fifo.close();
+        QVERIFY(sendCommand(commands, "ioctl-error ENODEV"));
         QVERIFY(run.waitForLog(QStringLiteral("command ioctl-error ENODEV")));
         const QString answer = remote.ask(finder);
         QCOMPARE(answer, finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6"));
     }
-    QVERIFY2(run.waitForErrors(lost), qPrintable(run.errors()));
+    QVERIFY2(run.waitForErrors(portLostText), qPrintable(run.errors()));
 
-    checkLoss(run, remote, lost,
+    checkLoss(run, remote, portLostText,
               QStringLiteral("unable to read from parallel port parport0 at 0x378 "
                              "(/dev/parport0): ") +
                   why,
@@ -288,8 +279,8 @@ void ParallelPortProgramTest::wiringCheck() {
     QFETCH(QString, lines);
 
     QTemporaryDir folder;
-    const QString commands = folder.filePath(QStringLiteral("commands"));
-    QVERIFY(::mkfifo(QFile::encodeName(commands).constData(), 0600) == 0);
+    const QString commands = commandFifo(folder.path());
+    QVERIFY(!commands.isEmpty());
     const QString trace = folder.filePath(QStringLiteral("run.log"));
     QStringList arguments{option};
     arguments << (emulated ? QStringLiteral("--port=parport0") : QStringLiteral("--port=sim"));
@@ -323,15 +314,11 @@ void ParallelPortProgramTest::wiringCheck() {
 
     if (emulated) {
         // The radio pulls the busy pin low: bit 7 of the register set.
-        QFile fifo(commands);
-        QVERIFY(fifo.open(QIODevice::WriteOnly));
-        fifo.write("status 0x80\n");
-        fifo.flush();
+        QVERIFY(sendCommand(commands, "status 0x80"));
         QVERIFY2(
             run.waitForOutput(QStringLiteral("pin 11 low: the radio says the channel is busy")),
             qPrintable(run.output()));
-        fifo.write("radio\n");
-        fifo.close();
+        QVERIFY(sendCommand(commands, "radio"));
         QTRY_COMPARE_WITH_TIMEOUT(run.output().count(QStringLiteral("pin 11 high")), 2, 30000);
     } else {
         QVERIFY2(run.errors().contains(QStringLiteral(

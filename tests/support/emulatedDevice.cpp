@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/emulatedDevice.h"
 
+#include "support/deviceShim.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -74,6 +76,24 @@ std::optional<Fault> parseFault(const std::string& text) {
     return fault;
 }
 
+bool injected(const std::optional<Fault>& fault, unsigned& calls, Outcome& outcome) {
+    ++calls;
+    if (!fault || calls < fault->fromNth) {
+        return false;
+    }
+    outcome.fail(fault->error);
+    outcome.detail = " (injected)";
+    return true;
+}
+
+UMockdevIoctlData* ioctlArgument(UMockdevIoctlClient* client, std::size_t size) {
+    GError* error = nullptr;
+    UMockdevIoctlData* data =
+        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, &error);
+    g_clear_error(&error);
+    return data;
+}
+
 std::string openFailRule(const std::string& path, const std::string& fault) {
     const std::size_t at = fault.find('@');
     return path + ":" +
@@ -132,21 +152,6 @@ std::string hexBytes(const uint8_t* bytes, std::size_t count) {
         text += (i == 0 ? "" : " ") + std::string(digits);
     }
     return text;
-}
-
-std::string testbedRoot(UMockdevTestbed* testbed) {
-    gchar* root = umockdev_testbed_get_root_dir(testbed);
-    std::string text = root;
-    g_free(root);
-    return text;
-}
-
-bool socketPathFits(const std::string& root, const std::string& devnode, std::string& why) {
-    if ((root + "/ioctl/" + devnode).size() >= sizeof(sockaddr_un{}.sun_path)) {
-        why = "the testbed " + root + " is too deep for a unix socket path: use a shorter TMPDIR";
-        return false;
-    }
-    return true;
 }
 
 bool writeFile(const std::string& root, const std::string& path, const std::string& contents,
@@ -285,6 +290,66 @@ bool Clients::waitAllGone(int timeoutMs) {
     }
 }
 
+namespace {
+
+extern "C" {
+void onClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer device) {
+    static_cast<EmulatedDevice*>(device)->onConnected(client);
+}
+gboolean onHandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer device) {
+    return static_cast<EmulatedDevice*>(device)->onIoctl(client);
+}
+}
+
+} // namespace
+
+EmulatedDevice::EmulatedDevice()
+    : testbed_(umockdev_testbed_new()),
+      handler_(static_cast<UMockdevIoctlBase*>(g_object_new(UMOCKDEV_TYPE_IOCTL_BASE, nullptr))) {
+    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(onHandleIoctl), this);
+    g_signal_connect(handler_, "client-connected", G_CALLBACK(onClientConnected), this);
+}
+
+EmulatedDevice::~EmulatedDevice() {
+    for (const std::string& node : attached_) {
+        umockdev_testbed_detach_ioctl(testbed_, node.c_str(), nullptr);
+    }
+    g_clear_object(&handler_);
+    g_clear_object(&testbed_); // removes the folder
+}
+
+std::string EmulatedDevice::root() const {
+    gchar* root = umockdev_testbed_get_root_dir(testbed_);
+    std::string text = root;
+    g_free(root);
+    return text;
+}
+
+bool EmulatedDevice::addDevice(const std::string& description, std::string& why) {
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_string(testbed_, description.c_str(), &error)) {
+        why = error->message;
+        g_error_free(error);
+        return false;
+    }
+    return true;
+}
+
+bool EmulatedDevice::attachIoctl(const std::string& node, std::string& why) {
+    if ((root() + "/ioctl/" + node).size() >= sizeof(sockaddr_un{}.sun_path)) {
+        why = "the testbed " + root() + " is too deep for a unix socket path: use a shorter TMPDIR";
+        return false;
+    }
+    GError* error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(testbed_, node.c_str(), handler_, &error)) {
+        why = error->message;
+        g_error_free(error);
+        return false;
+    }
+    attached_.push_back(node);
+    return true;
+}
+
 void EmulatedDevice::followCommands(const std::string& fifo) {
     emulatedDevice::followCommands(
         fifo, [this](const std::string& line) { return command(line); },
@@ -294,6 +359,42 @@ void EmulatedDevice::followCommands(const std::string& fifo) {
 void EmulatedDevice::log(const std::string& text) {
     const std::lock_guard<std::mutex> guard(lock_);
     events_.write(text);
+}
+
+void EmulatedDevice::onConnected(UMockdevIoctlClient* client) {
+    clients_.add(client, newClient(client), lock_, events_,
+                 [this](ClientState& state) { hungUp(state); });
+}
+
+bool EmulatedDevice::onIoctl(UMockdevIoctlClient* client) {
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    ClientState& state = Clients::stateOf(client);
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (request == deviceCloseNotice) {
+        Clients::closing(state, events_);
+        closed(state);
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return true;
+    }
+    std::string name;
+    Outcome outcome;
+    emulate(client, state, request, name, outcome);
+    answer(client, state, name, outcome);
+    return true;
+}
+
+void EmulatedDevice::answer(UMockdevIoctlClient* client, const ClientState& state,
+                            const std::string& name, const Outcome& outcome) {
+    if (!name.empty()) {
+        const std::string said = outcome.result != 0
+                                     ? " = -1 " + std::string(errnoName(outcome.error))
+                                 : outcome.answered ? std::string()
+                                                    : std::string(" = 0");
+        events_.write("#" + std::to_string(state.id) + " " + name + outcome.detail + said);
+    }
+    events_.writeLines(radioReport_.str());
+    radioReport_.str({});
+    umockdev_ioctl_client_complete(client, outcome.result, outcome.error);
 }
 
 } // namespace emulatedDevice

@@ -16,9 +16,31 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace programRun {
+
+// umockdev's ioctl sockets live in the testbed under TMPDIR, and a unix
+// socket's path is short: a deep TMPDIR gives way to /tmp.
+void useShortTmpdir() {
+    if (qEnvironmentVariable("TMPDIR").size() > 40) {
+        qputenv("TMPDIR", "/tmp");
+    }
+}
+
+// A FIFO in folder for an emulated device's commands (its host's
+// --commands); empty when none can be made.
+QString commandFifo(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("commands"));
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+// Gives the device's host one command ("status 0x80"); false when it cannot.
+bool sendCommand(const QString& fifo, const QByteArray& line) {
+    QFile file(fifo);
+    return file.open(QIODevice::WriteOnly) && file.write(line + '\n') == line.size() + 1;
+}
 
 uint16_t freePort() {
     QTcpServer probe;
@@ -216,13 +238,16 @@ bool startedUp(Remote& remote) {
     return false;
 }
 
-// The operator's session on the simulated radio, 27205 kHz busy, its port
-// accesses traced to trace: the answers it had; none when it could not run.
+// The channel the radio hears as busy in the operator's session, on the
+// simulated radio and behind every link's emulated device.
+const QString sessionBusy = QStringLiteral("--sim-busy=27205");
+
+// The operator's session on the simulated radio, its port accesses traced to
+// trace: the answers it had; none when it could not run.
 QStringList simulatedSession(const QString& folder, const QString& trace) {
     const uint16_t tcpPort = freePort();
     ProgramRun sim(folder, QString(), {},
-                   {QStringLiteral("--port=sim"), QStringLiteral("--sim-busy=27205"),
-                    QStringLiteral("--trace=") + trace,
+                   {QStringLiteral("--port=sim"), sessionBusy, QStringLiteral("--trace=") + trace,
                     QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
     Remote remote;
     if (!remote.connect(tcpPort) || !startedUp(remote)) {
@@ -243,6 +268,9 @@ void checkSameAsSimulated(const QStringList& answers, const QStringList& simAnsw
     QCOMPARE(hex(writes), hex(traceBytes(trace, 'W')));
     QCOMPARE(hex(levels(reads)), hex(levels(traceBytes(trace, 'R'))));
 }
+
+// What the program says of a port lost while running.
+const QString portLostText = QStringLiteral("The radio cannot be driven any more");
 
 // What every link must do once its device is lost while the program runs,
 // the loss said (lost, on standard error) and why (the link's words): said
