@@ -84,11 +84,8 @@ void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
     ProgramRun run(
         folder.path(), ftdiHost, hostOptions + QStringList{sessionBusy},
         {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    QVERIFY(startedUp(remote));
-    const QStringList answers = operatorSession(remote);
-    QCOMPARE(run.stop(), 0);
+    const QStringList answers = sessionOn(run, tcpPort);
+    QVERIFY2(!answers.isEmpty(), qPrintable(run.errors()));
 
     QVERIFY2(run.errors().contains(QStringLiteral("zelvar: driving ") + driving +
                                    QStringLiteral(" in bit-bang mode")),
@@ -235,31 +232,20 @@ void FtdiProgramTest::unpluggedWhileRunning() {
     QFETCH(QString, finder);
     QFETCH(QString, why);
 
-    QTemporaryDir folder;
-    const QString commands = commandFifo(folder.path());
-    QVERIFY(!commands.isEmpty());
-    const uint16_t tcpPort = freePort();
-    ProgramRun run(
-        folder.path(), ftdiHost, {QStringLiteral("--commands"), commands},
-        {QStringLiteral("--port=ftdi"), QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    QVERIFY(startedUp(remote));
-    if (keyed) {
-        QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
-        QVERIFY(run.waitForLog(QStringLiteral("bulk-out 1 pins 10 = 0")));
-    }
-    QVERIFY(sendCommand(commands, fault));
-    QVERIFY(run.waitForLog(QStringLiteral("command ") + QString::fromLatin1(fault)));
-    if (!finder.isEmpty()) {
-        const QString answer = remote.ask(finder);
-        // Unlike the parallel port's, the adapter's writes say when they fail.
-        QCOMPARE(answer, QStringLiteral("RPRT -6"));
-    }
-    QVERIFY2(run.waitForErrors(portLostText), qPrintable(run.errors()));
-
-    checkLoss(run, remote, portLostText, why, keyed,
-              [&run] { return adapterLog(run).count(QStringLiteral("SIO_READ_PINS")); });
+    // Unlike the parallel port's, the adapter's writes say when they fail:
+    // either finder meets the loss.
+    Loss loss;
+    loss.host = ftdiHost;
+    loss.portOption = QStringLiteral("--port=ftdi");
+    loss.keyed = keyed;
+    loss.keyWritten = QStringLiteral("bulk-out 1 pins 10 = 0");
+    loss.fault = fault;
+    loss.finder = finder;
+    loss.why = why;
+    loss.busyReads = [](const QString& log) {
+        return EmulatedFtdiLog(log).count(QStringLiteral("SIO_READ_PINS"));
+    };
+    checkLostWhileRunning(loss);
 }
 
 void FtdiProgramTest::wiringCheck_data() {

@@ -67,11 +67,8 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
     ProgramRun run(
         folder.path(), parportHost, {sessionBusy},
         {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    QVERIFY(startedUp(remote));
-    const QStringList answers = operatorSession(remote);
-    QCOMPARE(run.stop(), 0);
+    const QStringList answers = sessionOn(run, tcpPort);
+    QVERIFY2(!answers.isEmpty(), qPrintable(run.errors()));
 
     QVERIFY2(run.errors().contains(
                  QStringLiteral("zelvar: driving parallel port parport0 at 0x378 (/dev/parport0)")),
@@ -226,32 +223,24 @@ void ParallelPortProgramTest::portLostWhileRunning() {
     QFETCH(QString, finder);
     QFETCH(QString, why);
 
-    QTemporaryDir folder;
-    const QString commands = commandFifo(folder.path());
-    QVERIFY(!commands.isEmpty());
-    const uint16_t tcpPort = freePort();
-    ProgramRun run(
-        folder.path(), parportHost,
-        hostOptions + QStringList{QStringLiteral("--commands"), commands},
-        {QStringLiteral("--port=auto"), QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    if (keyed) {
-        QVERIFY(startedUp(remote));
-        QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
-        QVERIFY(run.waitForLog(QStringLiteral("PPWDATA 0x10 = 0")));
-        QVERIFY(sendCommand(commands, "ioctl-error ENODEV"));
-        QVERIFY(run.waitForLog(QStringLiteral("command ioctl-error ENODEV")));
-        const QString answer = remote.ask(finder);
-        QCOMPARE(answer, finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6"));
-    }
-    QVERIFY2(run.waitForErrors(portLostText), qPrintable(run.errors()));
-
-    checkLoss(run, remote, portLostText,
-              QStringLiteral("unable to read from parallel port parport0 at 0x378 "
-                             "(/dev/parport0): ") +
-                  why,
-              keyed, [&run] { return portLog(run).count(QStringLiteral("PPRSTATUS")); });
+    // A failing write says nothing: the release answers well, the next
+    // read meets the loss.
+    Loss loss;
+    loss.host = parportHost;
+    loss.hostOptions = hostOptions;
+    loss.portOption = QStringLiteral("--port=auto");
+    loss.keyed = keyed;
+    loss.keyWritten = QStringLiteral("PPWDATA 0x10 = 0");
+    loss.fault = keyed ? "ioctl-error ENODEV" : "";
+    loss.finder = finder;
+    loss.finderAnswer = finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6");
+    loss.why =
+        QStringLiteral("unable to read from parallel port parport0 at 0x378 (/dev/parport0): ") +
+        why;
+    loss.busyReads = [](const QString& log) {
+        return EmulatedParportLog(log).count(QStringLiteral("PPRSTATUS"));
+    };
+    checkLostWhileRunning(loss);
 }
 
 void ParallelPortProgramTest::wiringCheck_data() {

@@ -101,34 +101,6 @@ std::string openFailRule(const std::string& path, const std::string& fault) {
                                     : fault.substr(0, at) + ":" + fault.substr(at + 1));
 }
 
-CommandOutcome sharedCommand(const std::string& line, std::optional<uint8_t>& fixedStatus,
-                             const std::string& faultCommand, std::optional<Fault>& fault,
-                             unsigned calls) {
-    if (line.rfind("status ", 0) == 0) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
-        if (end == line.c_str() + 7 || value > 0xFF) {
-            return CommandOutcome::Refused;
-        }
-        fixedStatus = static_cast<uint8_t>(value);
-        return CommandOutcome::Done;
-    }
-    if (line == "radio") {
-        fixedStatus.reset();
-        return CommandOutcome::Done;
-    }
-    const std::string prefix = faultCommand + " ";
-    if (line.rfind(prefix, 0) == 0) {
-        const std::optional<Fault> parsed = parseFault(line.substr(prefix.size()));
-        if (!parsed) {
-            return CommandOutcome::Refused;
-        }
-        fault = Fault{parsed->error, calls + 1};
-        return CommandOutcome::Done;
-    }
-    return CommandOutcome::Other;
-}
-
 std::vector<int32_t> busyChannels(const std::string& text) {
     std::vector<int32_t> channels;
     std::istringstream list(text);
@@ -347,6 +319,38 @@ bool EmulatedDevice::attachIoctl(const std::string& node, std::string& why) {
         return false;
     }
     attached_.push_back(node);
+    return true;
+}
+
+void EmulatedDevice::setUp(const Setup& setup) {
+    events_.setFile(setup.log);
+    fixedStatus_ = setup.status;
+}
+
+bool EmulatedDevice::carryOut(const std::string& line, const std::string& faultCommand,
+                              std::optional<Fault>& fault, const unsigned& calls,
+                              const std::function<bool()>& own) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    const std::string prefix = faultCommand + " ";
+    if (line.rfind("status ", 0) == 0) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
+        if (end == line.c_str() + 7 || value > 0xFF) {
+            return false;
+        }
+        fixedStatus_ = static_cast<uint8_t>(value);
+    } else if (line == "radio") {
+        fixedStatus_.reset();
+    } else if (line.rfind(prefix, 0) == 0) {
+        const std::optional<Fault> parsed = parseFault(line.substr(prefix.size()));
+        if (!parsed) {
+            return false;
+        }
+        fault = Fault{parsed->error, calls + 1};
+    } else if (!own || !own()) {
+        return false;
+    }
+    events_.write("command " + line);
     return true;
 }
 

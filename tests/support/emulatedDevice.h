@@ -66,15 +66,6 @@ const char* errnoName(int error);
 // deviceShim's DEVICE_SHIM_OPEN_FAIL entry for a fault ("EACCES@2") on path.
 std::string openFailRule(const std::string& path, const std::string& fault);
 
-// The commands every device takes while the program runs: "status BYTE"
-// (the raw status register fixed), "radio" (the simulated radio answers
-// again) and "FAULT ERRNO" (every call fails from the next one on; calls:
-// how many there were so far). Other: none of them, nothing changed.
-enum class CommandOutcome { Done, Refused, Other };
-CommandOutcome sharedCommand(const std::string& line, std::optional<uint8_t>& fixedStatus,
-                             const std::string& faultCommand, std::optional<Fault>& fault,
-                             unsigned calls);
-
 // "27205,26965" as the simulated radio's busy channels.
 std::vector<int32_t> busyChannels(const std::string& text);
 
@@ -168,6 +159,18 @@ public:
     bool onIoctl(UMockdevIoctlClient* client);
 
 protected:
+    // Takes what every device is set up with: the log, a fixed status.
+    void setUp(const Setup& setup);
+    // Carries out and logs ("command LINE"), under the lock, one of the
+    // commands every device takes: "status BYTE" (the raw status register
+    // fixed), "radio" (the simulated radio answers again) and "FAULT ERRNO"
+    // (faultCommand: fault fails every call counted in calls from the next
+    // one on); own is tried for any other (the device's own, false when it
+    // does not know it). False for one refused or unknown.
+    bool carryOut(const std::string& line, const std::string& faultCommand,
+                  std::optional<Fault>& fault, const unsigned& calls,
+                  const std::function<bool()>& own = nullptr);
+
     // Adds a device from umockdev's text form ("P: /devices/...\nN: ...");
     // false with why.
     bool addDevice(const std::string& description, std::string& why);
@@ -195,6 +198,8 @@ protected:
     mutable std::mutex lock_;
     EventLog events_;
     Clients clients_;
+    // The raw status register that stands in for the radio's, while there is one.
+    std::optional<uint8_t> fixedStatus_;
     // What the simulated radios behind the device report, logged after each
     // request.
     std::ostringstream radioReport_;

@@ -286,8 +286,7 @@ bool EmulatedFtdi::buildTestbed(const Setup& setup, std::string& why) {
 }
 
 bool EmulatedFtdi::start(const Setup& setup, std::string& why) {
-    events_.setFile(setup.log);
-    fixedStatus_ = setup.status;
+    setUp(setup);
     kernelDriver_ = setup.kernelDriver;
     detachError_ = setup.detachError;
     claimFault_ = setup.claimFault;
@@ -296,16 +295,10 @@ bool EmulatedFtdi::start(const Setup& setup, std::string& why) {
 }
 
 bool EmulatedFtdi::command(const std::string& line) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    const emulatedDevice::CommandOutcome outcome = emulatedDevice::sharedCommand(
-        line, fixedStatus_, "transfer-error", transferFault_, transfers_);
-    if (outcome == emulatedDevice::CommandOutcome::Other && line == "unplug") {
-        unplugged_ = true;
-    } else if (outcome != emulatedDevice::CommandOutcome::Done) {
-        return false;
-    }
-    events_.write("command " + line);
-    return true;
+    return carryOut(line, "transfer-error", transferFault_, transfers_, [this, &line] {
+        unplugged_ = unplugged_ || line == "unplug";
+        return line == "unplug";
+    });
 }
 
 uint8_t EmulatedFtdi::status(Device& device) {

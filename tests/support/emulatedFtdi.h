@@ -106,7 +106,6 @@ private:
     uint8_t status(Device& device);
 
     std::vector<std::unique_ptr<Device>> devices_;
-    std::optional<uint8_t> fixedStatus_;
     std::string kernelDriver_;
     int detachError_ = 0;
 

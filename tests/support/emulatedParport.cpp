@@ -131,8 +131,7 @@ bool EmulatedParport::buildTestbed(const Setup& setup, std::string& why) {
 }
 
 bool EmulatedParport::start(const Setup& setup, std::string& why) {
-    events_.setFile(setup.log);
-    fixedStatus_ = setup.status;
+    setUp(setup);
     claimFault_ = setup.claimFault;
     ioctlFault_ = setup.ioctlFault;
     radio_ = std::make_unique<SimulatedRadio>(setup.simBusy, radioReport_);
@@ -140,13 +139,7 @@ bool EmulatedParport::start(const Setup& setup, std::string& why) {
 }
 
 bool EmulatedParport::command(const std::string& line) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    if (emulatedDevice::sharedCommand(line, fixedStatus_, "ioctl-error", ioctlFault_, ioctls_) !=
-        emulatedDevice::CommandOutcome::Done) {
-        return false;
-    }
-    events_.write("command " + line);
-    return true;
+    return carryOut(line, "ioctl-error", ioctlFault_, ioctls_);
 }
 
 long EmulatedParport::devPortSize() const {

@@ -87,7 +87,6 @@ private:
     bool reverse_ = false;
     Client* owner_ = nullptr;
     bool exclusiveHeld_ = false;
-    std::optional<uint8_t> fixedStatus_;
 
     std::unique_ptr<SimulatedRadio> radio_;
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdint>
@@ -242,6 +243,18 @@ bool startedUp(Remote& remote) {
 // simulated radio and behind every link's emulated device.
 const QString sessionBusy = QStringLiteral("--sim-busy=27205");
 
+// The operator's session on a run started with --rigctl-port=tcpPort, from
+// its first poll on, the run then ended by SIGTERM: the answers it had; none
+// when it could not run or did not end well.
+QStringList sessionOn(ProgramRun& run, uint16_t tcpPort) {
+    Remote remote;
+    if (!remote.connect(tcpPort) || !startedUp(remote)) {
+        return {};
+    }
+    const QStringList answers = operatorSession(remote);
+    return run.stop() == 0 ? answers : QStringList();
+}
+
 // The operator's session on the simulated radio, its port accesses traced to
 // trace: the answers it had; none when it could not run.
 QStringList simulatedSession(const QString& folder, const QString& trace) {
@@ -249,12 +262,7 @@ QStringList simulatedSession(const QString& folder, const QString& trace) {
     ProgramRun sim(folder, QString(), {},
                    {QStringLiteral("--port=sim"), sessionBusy, QStringLiteral("--trace=") + trace,
                     QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    if (!remote.connect(tcpPort) || !startedUp(remote)) {
-        return {};
-    }
-    const QStringList answers = operatorSession(remote);
-    return sim.stop() == 0 ? answers : QStringList();
+    return sessionOn(sim, tcpPort);
 }
 
 // A link's run of the operator's session against the simulated radio's
@@ -273,16 +281,16 @@ void checkSameAsSimulated(const QStringList& answers, const QStringList& simAnsw
 const QString portLostText = QStringLiteral("The radio cannot be driven any more");
 
 // What every link must do once its device is lost while the program runs,
-// the loss said (lost, on standard error) and why (the link's words): said
-// once; the key's state told as unknown when it was keyed; what needs the
-// radio answers as an I/O error while what is the program's own still
-// answers; the dead device asked nothing any more (busyReads counts the
-// busy reads it was asked); a signal still ends the run, no box holds it.
-void checkLoss(ProgramRun& run, Remote& remote, const QString& lost, const QString& why, bool keyed,
+// the loss said (portLostText, on standard error) and why (the link's
+// words): said once; the key's state told as unknown when it was keyed; what
+// needs the radio answers as an I/O error while what is the program's own
+// still answers; the dead device asked nothing any more (busyReads counts
+// the busy reads it was asked); a signal still ends the run, no box holds it.
+void checkLoss(ProgramRun& run, Remote& remote, const QString& why, bool keyed,
                const std::function<qsizetype()>& busyReads) {
     QTest::qWait(1500);
     const QString errors = run.errors();
-    QCOMPARE(errors.count(lost), 1);
+    QCOMPARE(errors.count(portLostText), 1);
     QVERIFY2(errors.contains(why), qPrintable(errors));
     QCOMPARE(errors.contains(QStringLiteral("The transmitter may still be keyed")), keyed);
     QVERIFY2(!errors.contains(QStringLiteral("was released")), qPrintable(errors));
@@ -295,13 +303,59 @@ void checkLoss(ProgramRun& run, Remote& remote, const QString& lost, const QStri
     // Choosing the VFO that later commands mean touches no radio.
     QCOMPARE(remote.ask(QStringLiteral("V VFOA")), QStringLiteral("RPRT 0"));
     QCOMPARE(remote.ask(QStringLiteral("v")), QStringLiteral("VFOA"));
-    QCOMPARE(run.errors().count(lost), 1);
+    QCOMPARE(run.errors().count(portLostText), 1);
 
     const qsizetype reads = busyReads();
     QTest::qWait(1500);
     QCOMPARE(busyReads(), reads);
 
     QCOMPARE(run.stop(), 0);
+}
+
+// A link's device lost while the program runs on the device's host.
+struct Loss {
+    QString host;            // the device's host program
+    QStringList hostOptions; // among them the faults the device starts with
+    QString portOption;      // the program's --port=...
+    bool keyed = false;      // the transmitter keyed over the remote control first
+    QString keyWritten;      // the line of the host's log that shows the key written
+    QByteArray fault;        // the host's command that ends the device; empty: hostOptions do
+    QString finder;          // the remote command that meets the loss; empty: the poll
+    QString finderAnswer = QStringLiteral("RPRT -6");
+    QString why; // the link's words for the loss
+    // The busy reads the device's log (its path) holds.
+    std::function<qsizetype(const QString&)> busyReads;
+};
+
+// Runs the program on the device until the loss, then checks what every link
+// must do after it (checkLoss).
+void checkLostWhileRunning(const Loss& loss) {
+    QTemporaryDir folder;
+    const QString commands = commandFifo(folder.path());
+    QVERIFY(!commands.isEmpty());
+    const uint16_t tcpPort = freePort();
+    ProgramRun run(folder.path(), loss.host,
+                   loss.hostOptions + QStringList{QStringLiteral("--commands"), commands},
+                   {loss.portOption, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+    Remote remote;
+    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
+    if (loss.keyed || !loss.fault.isEmpty()) {
+        QVERIFY(startedUp(remote));
+    }
+    if (loss.keyed) {
+        QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
+        QVERIFY(run.waitForLog(loss.keyWritten));
+    }
+    if (!loss.fault.isEmpty()) {
+        QVERIFY(sendCommand(commands, loss.fault));
+        QVERIFY(run.waitForLog(QStringLiteral("command ") + QString::fromLatin1(loss.fault)));
+    }
+    if (!loss.finder.isEmpty()) {
+        QCOMPARE(remote.ask(loss.finder), loss.finderAnswer);
+    }
+    QVERIFY2(run.waitForErrors(portLostText), qPrintable(run.errors()));
+
+    checkLoss(run, remote, loss.why, loss.keyed, [&] { return loss.busyReads(run.logPath()); });
 }
 
 } // namespace programRun
