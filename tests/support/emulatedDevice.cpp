@@ -121,7 +121,10 @@ std::string hexBytes(const uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         char digits[4];
         std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
-        text += (i == 0 ? "" : " ") + std::string(digits);
+        if (i != 0) {
+            text += ' ';
+        }
+        text += digits;
     }
     return text;
 }
@@ -217,8 +220,7 @@ void Clients::add(UMockdevIoctlClient* client, ClientState* state, std::mutex& l
             state->id = ++opened_;
             ++connected_;
         }
-        log.write("#" + std::to_string(state->id) + " open " +
-                  umockdev_ioctl_client_get_devnode(client));
+        log.write(state->tag() + "open " + umockdev_ioctl_client_get_devnode(client));
     }
     g_object_set_data_full(G_OBJECT(client), "emulated-device-state", state,
                            [](gpointer data) { delete static_cast<ClientState*>(data); });
@@ -227,8 +229,7 @@ void Clients::add(UMockdevIoctlClient* client, ClientState* state, std::mutex& l
             const std::lock_guard<std::mutex> guard(lock);
             if (!state->closed) {
                 // Gone without close(): killed or crashed.
-                log.write("#" + std::to_string(state->id) +
-                          (state->claimed ? " hangup (still claimed)" : " hangup"));
+                log.write(state->tag() + (state->claimed ? "hangup (still claimed)" : "hangup"));
                 released(*state);
             }
         }
@@ -237,13 +238,20 @@ void Clients::add(UMockdevIoctlClient* client, ClientState* state, std::mutex& l
     });
 }
 
+std::string ClientState::tag() const {
+    // Appended, not prefixed: GCC 12 warns of the copies a prefix makes in
+    // Release builds.
+    std::string text(1, '#');
+    text.append(std::to_string(id)).append(1, ' ');
+    return text;
+}
+
 ClientState& Clients::stateOf(UMockdevIoctlClient* client) {
     return *static_cast<ClientState*>(g_object_get_data(G_OBJECT(client), "emulated-device-state"));
 }
 
 void Clients::closing(ClientState& state, EventLog& log) {
-    log.write("#" + std::to_string(state.id) +
-              (state.claimed ? " close (still claimed)" : " close"));
+    log.write(state.tag() + (state.claimed ? "close (still claimed)" : "close"));
     state.closed = true;
 }
 
@@ -394,7 +402,7 @@ void EmulatedDevice::answer(UMockdevIoctlClient* client, const ClientState& stat
                                      ? " = -1 " + std::string(errnoName(outcome.error))
                                  : outcome.answered ? std::string()
                                                     : std::string(" = 0");
-        events_.write("#" + std::to_string(state.id) + " " + name + outcome.detail + said);
+        events_.write(state.tag() + name + outcome.detail + said);
     }
     events_.writeLines(radioReport_.str());
     radioReport_.str({});

@@ -103,6 +103,8 @@ void watchClient(UMockdevIoctlClient* client, std::function<void()> gone);
 // What a device knows of each open of its node ("#N" in the log).
 struct ClientState {
     virtual ~ClientState() = default;
+    // "#N ", which begins the client's lines in the log.
+    std::string tag() const;
     int id = 0;
     bool claimed = false; // the device (or an interface of it) is this client's
     bool closed = false;  // it said it closes (deviceShim's close notice)

@@ -186,7 +186,7 @@ void EmulatedGpio::lineInfo(UMockdevIoctlData* data, Outcome& outcome) {
     const unsigned offset = info.line_offset;
     if (offset >= lines_.size()) {
         outcome.fail(EINVAL);
-        outcome.detail = " " + std::to_string(offset);
+        outcome.detail.assign(1, ' ').append(std::to_string(offset));
         return;
     }
     const Line& line = lines_[offset];
@@ -344,9 +344,8 @@ void EmulatedGpio::closeHandle(UMockdevIoctlClient* client, Client& state, std::
 void EmulatedGpio::hungUp(emulatedDevice::ClientState& base) {
     Client& state = static_cast<Client&>(base);
     for (const uint32_t number : std::vector<uint32_t>(state.handles)) {
-        events_.write("#" + std::to_string(state.id) + " handle " +
-                      std::to_string(number - gpioHandleNumberBase) + " gone" +
-                      release(state, number));
+        events_.write(state.tag() + "handle " + std::to_string(number - gpioHandleNumberBase) +
+                      " gone" + release(state, number));
     }
 }
 

@@ -232,7 +232,7 @@ void EmulatedParport::answerRequest(UMockdevIoctlData* data, Client& state, unsi
         break;
     case PPSETMODE:
         state.mode = intArgument(data);
-        outcome.detail += " " + hexByte(static_cast<unsigned>(state.mode));
+        outcome.detail.append(1, ' ').append(hexByte(static_cast<unsigned>(state.mode)));
         break;
     case PPGETMODE:
         setIntArgument(data, state.mode);
@@ -258,14 +258,14 @@ void EmulatedParport::answerRequest(UMockdevIoctlData* data, Client& state, unsi
     case PPWDATA:
         if (needClaim(state, outcome)) {
             data_ = data->data[0];
-            outcome.detail += " " + hexByte(data_);
+            outcome.detail.append(1, ' ').append(hexByte(data_));
             radio_->writeData(data_);
         }
         break;
     case PPRDATA:
         if (needClaim(state, outcome)) {
             data->data[0] = reverse_ ? 0xFF : data_;
-            outcome.detail += " " + hexByte(data->data[0]);
+            outcome.detail.append(1, ' ').append(hexByte(data->data[0]));
         }
         break;
     case PPRSTATUS:
@@ -279,7 +279,7 @@ void EmulatedParport::answerRequest(UMockdevIoctlData* data, Client& state, unsi
     case PPWCONTROL:
         if (needClaim(state, outcome)) {
             control_ = data->data[0];
-            outcome.detail += " " + hexByte(control_);
+            outcome.detail.append(1, ' ').append(hexByte(control_));
         }
         break;
     case PPRCONTROL:
@@ -310,8 +310,7 @@ void EmulatedParport::answerRequest(UMockdevIoctlData* data, Client& state, unsi
 // the radio uses, so they are logged and refused.
 bool EmulatedParport::onReadWrite(UMockdevIoctlClient* client, const char* what) {
     const std::lock_guard<std::mutex> guard(lock_);
-    events_.write("#" + std::to_string(emulatedDevice::Clients::stateOf(client).id) + " " + what +
-                  " = -1 EIO");
+    events_.write(emulatedDevice::Clients::stateOf(client).tag() + what + " = -1 EIO");
     umockdev_ioctl_client_complete(client, -1, EIO);
     return true;
 }
