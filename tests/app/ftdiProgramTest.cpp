@@ -206,42 +206,30 @@ void FtdiProgramTest::adapterThatCannotBeHad() {
 }
 
 void FtdiProgramTest::unpluggedWhileRunning_data() {
-    QTest::addColumn<QByteArray>("fault"); // the command that ends the adapter
-    QTest::addColumn<bool>("keyed");       // the transmitter keyed when it goes
-    QTest::addColumn<QString>("finder"); // the remote command that meets the loss; empty: the poll
-    QTest::addColumn<QString>("why");
+    addLossColumns();
 
     QTest::newRow("unplugged while receiving")
-        << QByteArray("unplug") << false << QString()
+        << QStringList{} << QByteArray("unplug") << false << QString()
         << "unable to read from FTDI FT232R adapter A50285BI (USB bus 1 device 2): No such device";
     QTest::newRow("failing while receiving")
-        << QByteArray("transfer-error EIO") << false << QString()
+        << QStringList{} << QByteArray("transfer-error EIO") << false << QString()
         << "unable to read from FTDI FT232R adapter A50285BI (USB bus 1 device 2): Input/output "
            "error";
     QTest::newRow("unplugged while keyed, found by a busy query")
-        << QByteArray("unplug") << true << QStringLiteral("\\get_dcd")
+        << QStringList{} << QByteArray("unplug") << true << QStringLiteral("\\get_dcd")
         << "unable to read from FTDI FT232R adapter A50285BI (USB bus 1 device 2): No such device";
     QTest::newRow("unplugged while keyed, found by the release")
-        << QByteArray("unplug") << true << QStringLiteral("T 0")
+        << QStringList{} << QByteArray("unplug") << true << QStringLiteral("T 0")
         << "unable to write to FTDI FT232R adapter A50285BI (USB bus 1 device 2): No such device";
 }
 
 void FtdiProgramTest::unpluggedWhileRunning() {
-    QFETCH(QByteArray, fault);
-    QFETCH(bool, keyed);
-    QFETCH(QString, finder);
-    QFETCH(QString, why);
-
     // Unlike the parallel port's, the adapter's writes say when they fail:
     // either finder meets the loss.
-    Loss loss;
+    Loss loss = currentLoss();
     loss.host = ftdiHost;
     loss.portOption = QStringLiteral("--port=ftdi");
-    loss.keyed = keyed;
     loss.keyWritten = QStringLiteral("bulk-out 1 pins 10 = 0");
-    loss.fault = fault;
-    loss.finder = finder;
-    loss.why = why;
     loss.busyReads = [](const QString& log) {
         return EmulatedFtdiLog(log).count(QStringLiteral("SIO_READ_PINS"));
     };

@@ -208,47 +208,34 @@ void GpioProgramTest::chipThatCannotBeHad() {
 }
 
 void GpioProgramTest::chipLostWhileRunning_data() {
-    QTest::addColumn<QStringList>("hostOptions");
-    QTest::addColumn<bool>("keyed");     // the transmitter keyed when the chip goes
-    QTest::addColumn<QString>("finder"); // the remote command that meets the loss; empty: the poll
-    QTest::addColumn<QString>("why");
+    addLossColumns();
 
     // Start-up takes 18 ioctls (the chip, its lines' information before and
     // after the two requests), the first load 110: the second poll fails.
+    // Keyed, the chip goes once the key is on its line.
     QTest::newRow("gone while receiving")
-        << QStringList{"--ioctl-error", "ENODEV@130"} << false << QString()
+        << QStringList{"--ioctl-error", "ENODEV@130"} << QByteArray() << false << QString()
         << "unable to read the busy line of GPIO chip gpiochip0 [emulated-gpio]: No such device";
     QTest::newRow("failing while receiving")
-        << QStringList{"--ioctl-error", "EIO@130"} << false << QString()
+        << QStringList{"--ioctl-error", "EIO@130"} << QByteArray() << false << QString()
         << "unable to read the busy line of GPIO chip gpiochip0 [emulated-gpio]: Input/output "
            "error";
     QTest::newRow("gone while keyed, found by a busy query")
-        << QStringList{} << true << QStringLiteral("\\get_dcd")
+        << QStringList{} << QByteArray("ioctl-error ENODEV") << true << QStringLiteral("\\get_dcd")
         << "unable to read the busy line of GPIO chip gpiochip0 [emulated-gpio]: No such device";
     QTest::newRow("gone while keyed, found by the release")
-        << QStringList{} << true << QStringLiteral("T 0")
+        << QStringList{} << QByteArray("ioctl-error ENODEV") << true << QStringLiteral("T 0")
         << "unable to set the lines of GPIO chip gpiochip0 [emulated-gpio]: No such device";
 }
 
 void GpioProgramTest::chipLostWhileRunning() {
-    QFETCH(QStringList, hostOptions);
-    QFETCH(bool, keyed);
-    QFETCH(QString, finder);
-    QFETCH(QString, why);
-
-    // Keyed, the chip goes once the key is on its line; either finder meets
-    // the dead chip at once. Said once, with the cause (whether the release
-    // reached the radio cannot be told); nothing more asked of the dead chip;
-    // a signal still ends the run.
-    Loss loss;
+    // Either finder meets the dead chip at once. Said once, with the cause
+    // (whether the release reached the radio cannot be told); nothing more
+    // asked of the dead chip; a signal still ends the run.
+    Loss loss = currentLoss();
     loss.host = gpioHost;
-    loss.hostOptions = hostOptions;
     loss.portOption = gpioPort;
-    loss.keyed = keyed;
     loss.keyWritten = QStringLiteral("= 0 lines 0x10");
-    loss.fault = keyed ? "ioctl-error ENODEV" : "";
-    loss.finder = finder;
-    loss.why = why;
     loss.busyReads = [](const QString& log) {
         return EmulatedGpioLog(log).count(QStringLiteral("GPIOHANDLE_"));
     };

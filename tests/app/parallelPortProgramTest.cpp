@@ -201,42 +201,34 @@ void ParallelPortProgramTest::portThatCannotBeHad() {
 }
 
 void ParallelPortProgramTest::portLostWhileRunning_data() {
-    QTest::addColumn<QStringList>("hostOptions");
-    QTest::addColumn<bool>("keyed");     // the transmitter keyed when the port goes
-    QTest::addColumn<QString>("finder"); // the remote command that meets the loss; empty: the poll
-    QTest::addColumn<QString>("why");
+    addLossColumns();
 
-    // Start-up takes 5 ioctls, the first load 110: the third poll's read fails.
-    QTest::newRow("gone while receiving")
-        << QStringList{"--ioctl-error", "ENODEV@118"} << false << QString() << "No such device";
+    // Start-up takes 5 ioctls, the first load 110: the third poll's read
+    // fails. Keyed, the port goes once the key is on its line.
+    QTest::newRow("gone while receiving") << QStringList{"--ioctl-error", "ENODEV@118"}
+                                          << QByteArray() << false << QString() << "No such device";
     QTest::newRow("failing while receiving")
-        << QStringList{"--ioctl-error", "EIO@118"} << false << QString() << "Input/output error";
+        << QStringList{"--ioctl-error", "EIO@118"} << QByteArray() << false << QString()
+        << "Input/output error";
     QTest::newRow("gone while keyed, found by a busy query")
-        << QStringList{} << true << QStringLiteral("\\get_dcd") << "No such device";
+        << QStringList{} << QByteArray("ioctl-error ENODEV") << true << QStringLiteral("\\get_dcd")
+        << "No such device";
     QTest::newRow("gone while keyed, found after the release")
-        << QStringList{} << true << QStringLiteral("T 0") << "No such device";
+        << QStringList{} << QByteArray("ioctl-error ENODEV") << true << QStringLiteral("T 0")
+        << "No such device";
 }
 
 void ParallelPortProgramTest::portLostWhileRunning() {
-    QFETCH(QStringList, hostOptions);
-    QFETCH(bool, keyed);
-    QFETCH(QString, finder);
-    QFETCH(QString, why);
-
     // A failing write says nothing: the release answers well, the next
     // read meets the loss.
-    Loss loss;
+    Loss loss = currentLoss();
     loss.host = parportHost;
-    loss.hostOptions = hostOptions;
     loss.portOption = QStringLiteral("--port=auto");
-    loss.keyed = keyed;
     loss.keyWritten = QStringLiteral("PPWDATA 0x10 = 0");
-    loss.fault = keyed ? "ioctl-error ENODEV" : "";
-    loss.finder = finder;
-    loss.finderAnswer = finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6");
-    loss.why =
-        QStringLiteral("unable to read from parallel port parport0 at 0x378 (/dev/parport0): ") +
-        why;
+    loss.finderAnswer =
+        loss.finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6");
+    loss.why.prepend(
+        QStringLiteral("unable to read from parallel port parport0 at 0x378 (/dev/parport0): "));
     loss.busyReads = [](const QString& log) {
         return EmulatedParportLog(log).count(QStringLiteral("PPRSTATUS"));
     };

@@ -314,18 +314,45 @@ void checkLoss(ProgramRun& run, Remote& remote, const QString& why, bool keyed,
 
 // A link's device lost while the program runs on the device's host.
 struct Loss {
-    QString host;            // the device's host program
+    // What a table of losses gives, row by row (addLossColumns()).
     QStringList hostOptions; // among them the faults the device starts with
-    QString portOption;      // the program's --port=...
-    bool keyed = false;      // the transmitter keyed over the remote control first
-    QString keyWritten;      // the line of the host's log that shows the key written
     QByteArray fault;        // the host's command that ends the device; empty: hostOptions do
+    bool keyed = false;      // the transmitter keyed over the remote control first
     QString finder;          // the remote command that meets the loss; empty: the poll
+    QString why;             // the link's words for the loss
+    // What the link's test adds.
+    QString host;       // the device's host program
+    QString portOption; // the program's --port=...
+    QString keyWritten; // the line of the host's log that shows the key written
     QString finderAnswer = QStringLiteral("RPRT -6");
-    QString why; // the link's words for the loss
     // The busy reads the device's log (its path) holds.
     std::function<qsizetype(const QString&)> busyReads;
 };
+
+// The columns of a table of losses, as Loss names them.
+void addLossColumns() {
+    QTest::addColumn<QStringList>("hostOptions");
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<QString>("finder");
+    QTest::addColumn<QString>("why");
+}
+
+// The loss of the table's current row.
+Loss currentLoss() {
+    QFETCH(QStringList, hostOptions);
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, keyed);
+    QFETCH(QString, finder);
+    QFETCH(QString, why);
+    Loss loss;
+    loss.hostOptions = hostOptions;
+    loss.fault = fault;
+    loss.keyed = keyed;
+    loss.finder = finder;
+    loss.why = why;
+    return loss;
+}
 
 // Runs the program on the device until the loss, then checks what every link
 // must do after it (checkLoss).
