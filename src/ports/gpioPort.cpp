@@ -158,10 +158,8 @@ QString permissionText(const QString& where, const QString& file) {
     QString text = QStringLiteral("cannot open %1: permission denied. ").arg(where);
     const mode_t groupReadWrite = S_IRGRP | S_IWGRP;
     if (known && status.st_gid != 0 && (status.st_mode & groupReadWrite) == groupReadWrite) {
-        text += QStringLiteral("The device file lets in its group %1 (%2): add your user to it "
-                               "(sudo usermod -aG %1 $USER), then log out and in again (id -nG "
-                               "lists %1 once it has taken effect).")
-                    .arg(groupName, modeText(status.st_mode));
+        text += QStringLiteral("The device file lets in its group %1 (%2): %3.")
+                    .arg(groupName, modeText(status.st_mode), joinGroupHint(groupName));
     } else {
         text += known ? QStringLiteral("The device file is root's (%1, group %2). ")
                             .arg(modeText(status.st_mode), groupName)

@@ -158,10 +158,8 @@ QString deviceFileFailureText(const PortCandidate& port, int sysErrno) {
     case EACCES:
     case EPERM:
         return QStringLiteral("cannot open %1: permission denied. The device file belongs to the "
-                              "group lp: add your user to it (sudo usermod -aG lp $USER), then "
-                              "log out and in again (id -nG lists lp once it has taken effect).")
-                   .arg(where) +
-               refusedEvenToRoot() + QLatin1Char(' ') + portAccessHint();
+                              "group lp: %2.%3 %4")
+            .arg(where, joinGroupHint(QStringLiteral("lp")), refusedEvenToRoot(), portAccessHint());
     case ENOENT:
     case ENOTDIR:
         return QStringLiteral("cannot open %1: the kernel has the port, but its device file %2 "

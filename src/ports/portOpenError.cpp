@@ -12,6 +12,12 @@ QString simulatedRadioHint() {
     return QStringLiteral("--port=sim drives the simulated radio");
 }
 
+QString joinGroupHint(const QString& group) {
+    return QStringLiteral("add your user to it (sudo usermod -aG %1 $USER), then log out and in "
+                          "again (id -nG lists %1 once it has taken effect)")
+        .arg(group);
+}
+
 QString refusedEvenToRoot() {
     if (::geteuid() != 0) {
         return {};

@@ -20,6 +20,9 @@ QString portAccessHint();
 // "--port=sim drives the simulated radio", for a message that leaves the
 // operator without a radio.
 QString simulatedRadioHint();
+// The cure for a device file that lets its group in: "add your user to it
+// (sudo usermod -aG GROUP $USER), then log out and in again (...)".
+QString joinGroupHint(const QString& group);
 // Said after "permission denied" to a program running as root, whom file
 // modes never stop (" Even root is refused here: ..."); empty for anyone else.
 QString refusedEvenToRoot();
