@@ -284,8 +284,8 @@ gboolean onHandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer
 } // namespace
 
 EmulatedDevice::EmulatedDevice()
-    : testbed_(umockdev_testbed_new()),
-      handler_(static_cast<UMockdevIoctlBase*>(g_object_new(UMOCKDEV_TYPE_IOCTL_BASE, nullptr))) {
+    : handler_(static_cast<UMockdevIoctlBase*>(g_object_new(UMOCKDEV_TYPE_IOCTL_BASE, nullptr))),
+      testbed_(umockdev_testbed_new()) {
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(onHandleIoctl), this);
     g_signal_connect(handler_, "client-connected", G_CALLBACK(onClientConnected), this);
 }

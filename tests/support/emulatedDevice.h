@@ -191,11 +191,6 @@ protected:
     // closed the node, or once it went without a close.
     virtual void closed(ClientState& state) = 0;
     virtual void hungUp(ClientState& state) { closed(state); }
-    // Logs the client's request as its outcome says ("#N NAME DETAIL = 0",
-    // "... = -1 EBUSY", or the answered detail), then what the radio
-    // reported meanwhile, and answers the program; under the lock.
-    void answer(UMockdevIoctlClient* client, const ClientState& state, const std::string& name,
-                const Outcome& outcome);
 
     mutable std::mutex lock_;
     EventLog events_;
@@ -205,11 +200,17 @@ protected:
     // What the simulated radios behind the device report, logged after each
     // request.
     std::ostringstream radioReport_;
-    UMockdevTestbed* testbed_ = nullptr;
     // The nodes' handler, to which a device may connect its own (read, write).
     UMockdevIoctlBase* handler_ = nullptr;
 
 private:
+    // Logs the client's request as its outcome says ("#N NAME DETAIL = 0",
+    // "... = -1 EBUSY", or the answered detail), then what the radio
+    // reported meanwhile, and answers the program; under the lock.
+    void answer(UMockdevIoctlClient* client, const ClientState& state, const std::string& name,
+                const Outcome& outcome);
+
+    UMockdevTestbed* testbed_ = nullptr;
     std::vector<std::string> attached_;
 };
 
