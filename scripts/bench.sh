@@ -155,4 +155,34 @@ print(f"one load on the emulated FTDI adapter: {fastest:.0f} us (fastest of {len
       f"{transfers:g} USB transfer(s) per load   (must be 1){'' if transfers == 1 else '   OVER'}")
 sys.exit(0 if transfers == 1 else 1)
 PY
+
+# One load on the emulated GPIO chip (the real backend and libgpiod, under
+# tests/support's emulatedGpio), and the line-value requests it makes: one
+# per write, 110. Most of its time is the emulation's round trips to the
+# chip's host, not the link's.
+cmake --build "$build" --target bench_gpioLoader emulatedGpio >/dev/null
+gpioLog="$build/gpio.log"
+TMPDIR=/tmp ZELVAR_GPIO_LOG="$gpioLog" "$build/tests/emulatedGpio" --log "$gpioLog" \
+  --time-limit 600 -- "$build/bench/bench_gpioLoader" --benchmark_format=json \
+  --benchmark_out="$build/gpio.json" >/dev/null 2>&1 || status=1
+python3 - "$build/gpio.json" <<'PY' || status=1
+import json, sys
+
+try:
+    with open(sys.argv[1]) as f:
+        runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type") == "iteration"]
+except (OSError, ValueError):
+    runs = []
+good = [r for r in runs if not r.get("error_occurred")]
+if not good:
+    print("GPIO load: no run" + "".join(f" ({r.get('error_message')})" for r in runs[:1]))
+    sys.exit(1)
+requests = {r["requests_per_load"] for r in good}
+right = requests == {110}
+print()
+print(f"one load on the emulated GPIO chip: {min(r['real_time'] for r in good):.0f} us "
+      f"(fastest of {len(good)}), {', '.join(f'{n:g}' for n in sorted(requests))} line-value "
+      f"requests per load   (must be 110){'' if right else '   WRONG'}")
+sys.exit(0 if right else 1)
+PY
 exit "$status"

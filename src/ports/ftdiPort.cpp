@@ -30,22 +30,6 @@ constexpr uint16_t ft2232Product = 0x6010;
 constexpr uint8_t outputPins = 0x1F;
 constexpr uint8_t busyPin = 1u << 7;
 
-const QString manPageHint = QStringLiteral("See PORT ACCESS in man zelvar.");
-const QString simHint = QStringLiteral("--port=sim drives the simulated radio");
-
-QString systemError(int sysErrno) {
-    return QString::fromLocal8Bit(std::strerror(sysErrno));
-}
-
-// "a", "a and b", "a, b and c".
-QString listed(const QStringList& items) {
-    if (items.size() < 2) {
-        return items.join(QString());
-    }
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-           items.last();
-}
-
 QString usbfsNode(const FtdiAdapter& adapter) {
     return QStringLiteral("/dev/bus/usb/%1/%2")
         .arg(adapter.bus, 3, 10, QLatin1Char('0'))
@@ -205,15 +189,15 @@ FtdiPort::FtdiPort(const QString& serial) {
     if (!context_) {
         throw PortOpenError(QStringLiteral("cannot drive an FTDI adapter: libftdi cannot start "
                                            "(libusb finds no USB here). %1.")
-                                .arg(simHint));
+                                .arg(simulatedRadioHint()));
     }
     libusb_device** devices = nullptr;
     const ssize_t count = libusb_get_device_list(context_->usb_ctx, &devices);
     if (count < 0) {
-        throw PortOpenError(
-            QStringLiteral("cannot drive an FTDI adapter: libusb cannot list the "
-                           "USB devices (%1). %2.")
-                .arg(QString::fromLatin1(libusb_strerror(static_cast<int>(count))), simHint));
+        throw PortOpenError(QStringLiteral("cannot drive an FTDI adapter: libusb cannot list the "
+                                           "USB devices (%1). %2.")
+                                .arg(QString::fromLatin1(libusb_strerror(static_cast<int>(count))),
+                                     simulatedRadioHint()));
     }
     const std::unique_ptr<libusb_device*, FreeDeviceList> list(devices);
 
@@ -446,33 +430,26 @@ QString ftdiNotFoundText(const QString& serial, const std::vector<FtdiAdapter>& 
                 .arg(serial.isEmpty() ? QString() : QStringLiteral(" ") + serial, listed(others),
                      others.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"), supported);
     }
-    return text + QStringLiteral("; %1. %2").arg(simHint, manPageHint);
+    return text + QStringLiteral("; %1. %2").arg(simulatedRadioHint(), portAccessHint());
 }
 
 QString ftdiRefusalText(const FtdiAdapter& adapter, const FtdiRefusal& refusal) {
     const QString where = ftdiAdapterText(adapter);
     const QString node = usbfsNode(adapter);
     switch (refusal.cause) {
-    case FtdiRefusal::NotPermitted: {
-        QString text =
-            QStringLiteral("cannot open %1: permission denied on %2. The package's udev rule "
-                           "gives FTDI adapters to the user logged in at the machine and to the "
-                           "group plugdev: install the package, or add your user to plugdev "
-                           "(sudo usermod -aG plugdev $USER, then log out and in again); then "
-                           "unplug the adapter and plug it in again.")
-                .arg(where, node);
-        if (::geteuid() == 0) {
-            text += QStringLiteral(" Even root is refused here: a security policy (AppArmor, "
-                                   "SELinux, a container's device rules) keeps the device "
-                                   "closed.");
-        }
-        return text + QLatin1Char(' ') + manPageHint;
-    }
+    case FtdiRefusal::NotPermitted:
+        return QStringLiteral("cannot open %1: permission denied on %2. The package's udev rule "
+                              "gives FTDI adapters to the user logged in at the machine and to "
+                              "the group plugdev: install the package, or add your user to "
+                              "plugdev (sudo usermod -aG plugdev $USER, then log out and in "
+                              "again); then unplug the adapter and plug it in again.")
+                   .arg(where, node) +
+               refusedEvenToRoot() + QLatin1Char(' ') + portAccessHint();
     case FtdiRefusal::Gone:
         return QStringLiteral("cannot open %1: the adapter went away (%2). Plug it in again and "
                               "start again. %3")
             .arg(where, systemError(refusal.sysErrno != 0 ? refusal.sysErrno : ENODEV),
-                 manPageHint);
+                 portAccessHint());
     case FtdiRefusal::HeldByDriver: {
         QString text = QStringLiteral("cannot claim %1: the kernel's driver %2 holds it (as a "
                                       "serial port, /dev/ttyUSBn) and could not be detached "
@@ -490,12 +467,13 @@ QString ftdiRefusalText(const FtdiAdapter& adapter, const FtdiRefusal& refusal) 
                       .arg(adapter.interfaceName, refusal.driver);
         return text + QStringLiteral(". Unbind it (%1) or unload it (sudo modprobe -r %2), then "
                                      "start again. %3")
-                          .arg(unbind, refusal.driver, manPageHint);
+                          .arg(unbind, refusal.driver, portAccessHint());
     }
     case FtdiRefusal::InUse:
         return QStringLiteral("cannot claim %1: another program holds the adapter (%2). End it "
                               "and start again. %3")
-            .arg(where, systemError(refusal.sysErrno != 0 ? refusal.sysErrno : EBUSY), manPageHint);
+            .arg(where, systemError(refusal.sysErrno != 0 ? refusal.sysErrno : EBUSY),
+                 portAccessHint());
     case FtdiRefusal::Other:
         break;
     }
@@ -506,5 +484,5 @@ QString ftdiRefusalText(const FtdiAdapter& adapter, const FtdiRefusal& refusal) 
         text += QStringLiteral(" (%1)").arg(systemError(refusal.sysErrno));
     }
     return text + QStringLiteral(". Unplug the adapter, plug it in again and start again. ") +
-           manPageHint;
+           portAccessHint();
 }

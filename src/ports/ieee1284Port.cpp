@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString manPageHint = QStringLiteral("See PORT ACCESS in man zelvar.");
-
 bool fileExists(const QString& path) {
     struct stat status {};
     if (path.isEmpty()) {
@@ -30,10 +28,6 @@ bool fileExists(const QString& path) {
 bool isDirectory(const QString& path) {
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-QString systemError(int sysErrno) {
-    return QString::fromLocal8Bit(std::strerror(sysErrno));
 }
 
 // The kernel's device file for a port it lists: ppdev's node for the number
@@ -162,41 +156,32 @@ QString deviceFileFailureText(const PortCandidate& port, int sysErrno) {
     const QString where = placeOf(port);
     switch (sysErrno) {
     case EACCES:
-    case EPERM: {
-        QString text =
-            QStringLiteral("cannot open %1: permission denied. The device file belongs to the "
-                           "group lp: add your user to it (sudo usermod -aG lp $USER), then log "
-                           "out and in again (id -nG lists lp once it has taken effect).")
-                .arg(where);
-        if (::geteuid() == 0) {
-            text += QStringLiteral(" Even root is refused here: a security policy (AppArmor, "
-                                   "SELinux, a container's device rules) keeps the device "
-                                   "closed.");
-        }
-        return text + QLatin1Char(' ') + manPageHint;
-    }
+    case EPERM:
+        return QStringLiteral("cannot open %1: permission denied. The device file belongs to the "
+                              "group lp: %2.%3 %4")
+            .arg(where, joinGroupHint(QStringLiteral("lp")), refusedEvenToRoot(), portAccessHint());
     case ENOENT:
     case ENOTDIR:
         return QStringLiteral("cannot open %1: the kernel has the port, but its device file %2 "
                               "is missing: load the ppdev driver (sudo modprobe ppdev). %3")
             .arg(port.name,
                  port.deviceFile.isEmpty() ? QStringLiteral("/dev/parportN") : port.deviceFile,
-                 manPageHint);
+                 portAccessHint());
     case ENXIO:
     case ENODEV:
         return QStringLiteral("cannot open %1: no port answers behind the device file (%2): "
                               "its driver is not loaded (sudo modprobe parport_pc) or the port "
                               "has gone. %3")
-            .arg(where, systemError(sysErrno), manPageHint);
+            .arg(where, systemError(sysErrno), portAccessHint());
     case EBUSY:
     case EAGAIN:
         return QStringLiteral("cannot open %1: the port is in use by another program or driver "
                               "(%2). End it (or unload the printer driver: sudo modprobe -r lp) "
                               "and restart. %3")
-            .arg(where, systemError(sysErrno), manPageHint);
+            .arg(where, systemError(sysErrno), portAccessHint());
     default:
         return QStringLiteral("cannot open %1: %2. %3")
-            .arg(where, systemError(sysErrno), manPageHint);
+            .arg(where, systemError(sysErrno), portAccessHint());
     }
 }
 
@@ -211,7 +196,7 @@ QString portFailureText(const PortCandidate& port, const char* stage, int error,
             return QStringLiteral("cannot %1 %2: the port is in use by another program or "
                                   "driver. End it (or unload the printer driver: sudo modprobe "
                                   "-r lp) and restart. %3")
-                .arg(QLatin1String(stage), where, manPageHint);
+                .arg(QLatin1String(stage), where, portAccessHint());
         }
         if (!opening && sysErrno == ENXIO) {
             // ppdev refuses an exclusive claim while another driver has a
@@ -219,7 +204,7 @@ QString portFailureText(const PortCandidate& port, const char* stage, int error,
             return QStringLiteral("cannot %1 %2 for this program alone: another driver uses the "
                                   "port, most likely the printer driver (sudo modprobe -r lp). "
                                   "%3")
-                .arg(QLatin1String(stage), where, manPageHint);
+                .arg(QLatin1String(stage), where, portAccessHint());
         }
         if (sysErrno == ENXIO || sysErrno == ENODEV) {
             return deviceFileFailureText(port, sysErrno);
@@ -245,10 +230,9 @@ QString directIoFailureText(const PortCandidate& port, int iopermErrno, int devP
                        .arg(port.name);
     text += QStringLiteral("ioperm at %1 %2, opening /dev/port %3. A motherboard or PCIe "
                            "parallel port shows up as /dev/parportN once the kernel's drivers "
-                           "are loaded (sudo modprobe parport_pc ppdev); --port=sim drives the "
-                           "simulated radio. %4")
+                           "are loaded (sudo modprobe parport_pc ppdev); %4. %5")
                 .arg(address, answer(iopermErrno, "worked"), answer(devPortErrno, "worked"),
-                     manPageHint);
+                     simulatedRadioHint(), portAccessHint());
     return text;
 }
 

@@ -39,8 +39,6 @@ const PortCandidate* autoPort(const std::vector<PortCandidate>& ports) {
 
 namespace {
 
-const QString simHint = QStringLiteral("--port=sim drives the simulated radio");
-
 QString hexBase(unsigned long base) {
     return QStringLiteral("0x%1").arg(base, 3, 16, QLatin1Char('0'));
 }
@@ -57,15 +55,6 @@ QString kernelPortText(const PortCandidate& port) {
     return text;
 }
 
-// "a", "a and b", "a, b and c".
-QString listed(const QStringList& items) {
-    if (items.size() < 2) {
-        return items.join(QString());
-    }
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-           items.last();
-}
-
 // Why "auto" finds nothing to drive, naming only what is there; a device
 // file with no port behind it is no reason to simulate but an error.
 QString noPortReason(const std::vector<PortCandidate>& ports,
@@ -80,8 +69,8 @@ QString noPortReason(const std::vector<PortCandidate>& ports,
         throw PortOpenError(
             QStringLiteral("cannot drive %1: the device file is there, but the kernel lists no "
                            "parallel port behind it. Load the port's driver (sudo modprobe "
-                           "parport_pc) and start again; %2. See PORT ACCESS in man zelvar.")
-                .arg(deviceFiles.front(), simHint));
+                           "parport_pc) and start again; %2. %3")
+                .arg(deviceFiles.front(), simulatedRadioHint(), portAccessHint()));
     }
     if (!kernelPorts.isEmpty()) {
         return QStringLiteral("no /dev/parportN device file: the kernel has %1, but its ppdev "
@@ -103,7 +92,7 @@ QString unknownNameText(const QString& name, const std::vector<PortCandidate>& p
     }
     if (!kernelPorts.isEmpty()) {
         return QStringLiteral("no parallel port named %1; the kernel's ports here: %2. %3.")
-            .arg(name, listed(kernelPorts), simHint);
+            .arg(name, listed(kernelPorts), simulatedRadioHint());
     }
     if (!guesses.isEmpty()) {
         const QString usual = QStringLiteral("0x%1").arg(wiring::dataRegister, 0, 16);
@@ -111,10 +100,10 @@ QString unknownNameText(const QString& name, const std::vector<PortCandidate>& p
         return QStringLiteral("no parallel port named %1: the kernel lists no parallel port "
                               "here. libieee1284 only guesses at %2 for direct I/O, whether or "
                               "not a port is there (--port=%3 tries one, as root). %4.")
-            .arg(name, listed(guesses), example, simHint);
+            .arg(name, listed(guesses), example, simulatedRadioHint());
     }
     return QStringLiteral("no parallel port named %1: the kernel lists no parallel port here. %2.")
-        .arg(name, simHint);
+        .arg(name, simulatedRadioHint());
 }
 
 std::unique_ptr<Port> openUntraced(const PortOptions& options, PortDirectory& directory) {

@@ -39,14 +39,14 @@ TracePort::TracePort(std::unique_ptr<Port> inner, const QString& path, std::ostr
       start_(std::chrono::steady_clock::now()) {
     file_.reset(std::fopen(QFile::encodeName(path).constData(), "w"));
     if (file_ == nullptr) {
-        throw PortOpenError(QStringLiteral("cannot open the trace file %1: %2")
-                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw PortOpenError(
+            QStringLiteral("cannot open the trace file %1: %2").arg(path, systemError(errno)));
     }
     if (wave_) {
         const bool ok = std::fputs(waveHeader, file_.get()) >= 0 && std::fflush(file_.get()) == 0;
         if (!ok) {
-            throw PortOpenError(QStringLiteral("cannot write the trace file %1: %2")
-                                    .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            throw PortOpenError(
+                QStringLiteral("cannot write the trace file %1: %2").arg(path, systemError(errno)));
         }
     }
 }

@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <numeric>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,20 +23,6 @@ const QString ftdiHost = QStringLiteral(ZELVAR_EMULATED_FTDI);
 
 EmulatedFtdiLog adapterLog(const ProgramRun& run) {
     return EmulatedFtdiLog(run.logPath());
-}
-
-// Sends one command to the host through its FIFO.
-bool tell(const QString& fifo, const QByteArray& command) {
-    QFile file(fifo);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    return file.write(command + '\n') == command.size() + 1;
-}
-
-QString makeFifo(const QTemporaryDir& folder) {
-    const QString path = folder.filePath(QStringLiteral("commands"));
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
 }
 
 } // namespace
@@ -65,11 +50,7 @@ private:
 };
 
 void FtdiProgramTest::initTestCase() {
-    // umockdev's ioctl sockets live in the testbed under TMPDIR, and a unix
-    // socket's path is short.
-    if (qEnvironmentVariable("TMPDIR").size() > 40) {
-        qputenv("TMPDIR", "/tmp");
-    }
+    useShortTmpdir();
     QVERIFY(folder_.isValid());
     simTrace_ = folder_.filePath(QStringLiteral("sim.log"));
     simAnswers_ = simulatedSession(folder_.path(), simTrace_);
@@ -101,13 +82,10 @@ void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
     QTemporaryDir folder;
     const uint16_t tcpPort = freePort();
     ProgramRun run(
-        folder.path(), ftdiHost, hostOptions + QStringList{"--sim-busy=27205"},
+        folder.path(), ftdiHost, hostOptions + QStringList{sessionBusy},
         {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    QVERIFY(startedUp(remote));
-    const QStringList answers = operatorSession(remote);
-    QCOMPARE(run.stop(), 0);
+    const QStringList answers = sessionOn(run, tcpPort);
+    QVERIFY2(!answers.isEmpty(), qPrintable(run.errors()));
 
     QVERIFY2(run.errors().contains(QStringLiteral("zelvar: driving ") + driving +
                                    QStringLiteral(" in bit-bang mode")),
@@ -228,58 +206,34 @@ void FtdiProgramTest::adapterThatCannotBeHad() {
 }
 
 void FtdiProgramTest::unpluggedWhileRunning_data() {
-    QTest::addColumn<QByteArray>("fault"); // the command that ends the adapter
-    QTest::addColumn<bool>("keyed");       // the transmitter keyed when it goes
-    QTest::addColumn<QString>("finder"); // the remote command that meets the loss; empty: the poll
-    QTest::addColumn<QString>("why");
+    addLossColumns();
 
     QTest::newRow("unplugged while receiving")
-        << QByteArray("unplug") << false << QString()
+        << QStringList{} << QByteArray("unplug") << false << QString()
         << "unable to read from FTDI FT232R adapter A50285BI (USB bus 1 device 2): No such device";
     QTest::newRow("failing while receiving")
-        << QByteArray("transfer-error EIO") << false << QString()
+        << QStringList{} << QByteArray("transfer-error EIO") << false << QString()
         << "unable to read from FTDI FT232R adapter A50285BI (USB bus 1 device 2): Input/output "
            "error";
     QTest::newRow("unplugged while keyed, found by a busy query")
-        << QByteArray("unplug") << true << QStringLiteral("\\get_dcd")
+        << QStringList{} << QByteArray("unplug") << true << QStringLiteral("\\get_dcd")
         << "unable to read from FTDI FT232R adapter A50285BI (USB bus 1 device 2): No such device";
     QTest::newRow("unplugged while keyed, found by the release")
-        << QByteArray("unplug") << true << QStringLiteral("T 0")
+        << QStringList{} << QByteArray("unplug") << true << QStringLiteral("T 0")
         << "unable to write to FTDI FT232R adapter A50285BI (USB bus 1 device 2): No such device";
 }
 
 void FtdiProgramTest::unpluggedWhileRunning() {
-    QFETCH(QByteArray, fault);
-    QFETCH(bool, keyed);
-    QFETCH(QString, finder);
-    QFETCH(QString, why);
-
-    QTemporaryDir folder;
-    const QString commands = makeFifo(folder);
-    QVERIFY(!commands.isEmpty());
-    const uint16_t tcpPort = freePort();
-    ProgramRun run(
-        folder.path(), ftdiHost, {QStringLiteral("--commands"), commands},
-        {QStringLiteral("--port=ftdi"), QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    QVERIFY(startedUp(remote));
-    if (keyed) {
-        QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
-        QVERIFY(run.waitForLog(QStringLiteral("bulk-out 1 pins 10 = 0")));
-    }
-    QVERIFY(tell(commands, fault));
-    QVERIFY(run.waitForLog(QStringLiteral("command ") + QString::fromLatin1(fault)));
-    if (!finder.isEmpty()) {
-        const QString answer = remote.ask(finder);
-        // Unlike the parallel port's, the adapter's writes say when they fail.
-        QCOMPARE(answer, QStringLiteral("RPRT -6"));
-    }
-    const QString lost = QStringLiteral("The radio cannot be driven any more");
-    QVERIFY2(run.waitForErrors(lost), qPrintable(run.errors()));
-
-    checkLoss(run, remote, lost, why, keyed,
-              [&run] { return adapterLog(run).count(QStringLiteral("SIO_READ_PINS")); });
+    // Unlike the parallel port's, the adapter's writes say when they fail:
+    // either finder meets the loss.
+    Loss loss = currentLoss();
+    loss.host = ftdiHost;
+    loss.portOption = QStringLiteral("--port=ftdi");
+    loss.keyWritten = QStringLiteral("bulk-out 1 pins 10 = 0");
+    loss.busyReads = [](const QString& log) {
+        return EmulatedFtdiLog(log).count(QStringLiteral("SIO_READ_PINS"));
+    };
+    checkLostWhileRunning(loss);
 }
 
 void FtdiProgramTest::wiringCheck_data() {
@@ -318,7 +272,7 @@ void FtdiProgramTest::wiringCheck() {
     QFETCH(QStringList, says);
 
     QTemporaryDir folder;
-    const QString commands = makeFifo(folder);
+    const QString commands = commandFifo(folder.path());
     QVERIFY(!commands.isEmpty());
     // No display: the check needs none.
     ProgramRun run(folder.path(), ftdiHost,
@@ -342,12 +296,12 @@ void FtdiProgramTest::wiringCheck() {
              static_cast<std::ptrdiff_t>(transfers.size()));
 
     // The radio pulls D7 low: busy, said as the pin's level.
-    QVERIFY(tell(commands, "status 0x80"));
+    QVERIFY(sendCommand(commands, "status 0x80"));
     QVERIFY2(run.waitForOutput(QStringLiteral("busy (D7): %1 low: the radio says the channel is "
                                               "busy")
                                    .arg(busyPin)),
              qPrintable(run.output()));
-    QVERIFY(tell(commands, "radio"));
+    QVERIFY(sendCommand(commands, "radio"));
     QTRY_COMPARE_WITH_TIMEOUT(run.output().count(busyPin + QStringLiteral(" high")), 2, 30000);
 
     QCOMPARE(run.stop(SIGINT), 0);

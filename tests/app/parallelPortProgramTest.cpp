@@ -9,7 +9,6 @@
 #include "support/programRun.h"
 
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 namespace {
 
@@ -43,11 +42,7 @@ private:
 };
 
 void ParallelPortProgramTest::initTestCase() {
-    // umockdev's ioctl sockets live in the testbed under TMPDIR, and a unix
-    // socket's path is short.
-    if (qEnvironmentVariable("TMPDIR").size() > 40) {
-        qputenv("TMPDIR", "/tmp");
-    }
+    useShortTmpdir();
     QVERIFY(folder_.isValid());
 }
 
@@ -70,13 +65,10 @@ void ParallelPortProgramTest::sameBytesAsTheSimulatedRadio() {
     QTemporaryDir folder;
     const uint16_t tcpPort = freePort();
     ProgramRun run(
-        folder.path(), parportHost, {QStringLiteral("--sim-busy=27205")},
+        folder.path(), parportHost, {sessionBusy},
         {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    QVERIFY(startedUp(remote));
-    const QStringList answers = operatorSession(remote);
-    QCOMPARE(run.stop(), 0);
+    const QStringList answers = sessionOn(run, tcpPort);
+    QVERIFY2(!answers.isEmpty(), qPrintable(run.errors()));
 
     QVERIFY2(run.errors().contains(
                  QStringLiteral("zelvar: driving parallel port parport0 at 0x378 (/dev/parport0)")),
@@ -209,58 +201,38 @@ void ParallelPortProgramTest::portThatCannotBeHad() {
 }
 
 void ParallelPortProgramTest::portLostWhileRunning_data() {
-    QTest::addColumn<QStringList>("hostOptions");
-    QTest::addColumn<bool>("keyed");     // the transmitter keyed when the port goes
-    QTest::addColumn<QString>("finder"); // the remote command that meets the loss; empty: the poll
-    QTest::addColumn<QString>("why");
+    addLossColumns();
 
-    // Start-up takes 5 ioctls, the first load 110: the third poll's read fails.
-    QTest::newRow("gone while receiving")
-        << QStringList{"--ioctl-error", "ENODEV@118"} << false << QString() << "No such device";
+    // Start-up takes 5 ioctls, the first load 110: the third poll's read
+    // fails. Keyed, the port goes once the key is on its line.
+    QTest::newRow("gone while receiving") << QStringList{"--ioctl-error", "ENODEV@118"}
+                                          << QByteArray() << false << QString() << "No such device";
     QTest::newRow("failing while receiving")
-        << QStringList{"--ioctl-error", "EIO@118"} << false << QString() << "Input/output error";
+        << QStringList{"--ioctl-error", "EIO@118"} << QByteArray() << false << QString()
+        << "Input/output error";
     QTest::newRow("gone while keyed, found by a busy query")
-        << QStringList{} << true << QStringLiteral("\\get_dcd") << "No such device";
+        << QStringList{} << QByteArray("ioctl-error ENODEV") << true << QStringLiteral("\\get_dcd")
+        << "No such device";
     QTest::newRow("gone while keyed, found after the release")
-        << QStringList{} << true << QStringLiteral("T 0") << "No such device";
+        << QStringList{} << QByteArray("ioctl-error ENODEV") << true << QStringLiteral("T 0")
+        << "No such device";
 }
 
 void ParallelPortProgramTest::portLostWhileRunning() {
-    QFETCH(QStringList, hostOptions);
-    QFETCH(bool, keyed);
-    QFETCH(QString, finder);
-    QFETCH(QString, why);
-
-    QTemporaryDir folder;
-    const QString commands = folder.filePath(QStringLiteral("commands"));
-    QVERIFY(::mkfifo(QFile::encodeName(commands).constData(), 0600) == 0);
-    const uint16_t tcpPort = freePort();
-    ProgramRun run(
-        folder.path(), parportHost,
-        hostOptions + QStringList{QStringLiteral("--commands"), commands},
-        {QStringLiteral("--port=auto"), QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
-    Remote remote;
-    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
-    const QString lost = QStringLiteral("The radio cannot be driven any more");
-    if (keyed) {
-        QVERIFY(startedUp(remote));
-        QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
-        QVERIFY(run.waitForLog(QStringLiteral("PPWDATA 0x10 = 0")));
-        QFile fifo(commands);
-        QVERIFY(fifo.open(QIODevice::WriteOnly));
-        fifo.write("ioctl-error ENODEV\n");
-        fifo.close();
-        QVERIFY(run.waitForLog(QStringLiteral("command ioctl-error ENODEV")));
-        const QString answer = remote.ask(finder);
-        QCOMPARE(answer, finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6"));
-    }
-    QVERIFY2(run.waitForErrors(lost), qPrintable(run.errors()));
-
-    checkLoss(run, remote, lost,
-              QStringLiteral("unable to read from parallel port parport0 at 0x378 "
-                             "(/dev/parport0): ") +
-                  why,
-              keyed, [&run] { return portLog(run).count(QStringLiteral("PPRSTATUS")); });
+    // A failing write says nothing: the release answers well, the next
+    // read meets the loss.
+    Loss loss = currentLoss();
+    loss.host = parportHost;
+    loss.portOption = QStringLiteral("--port=auto");
+    loss.keyWritten = QStringLiteral("PPWDATA 0x10 = 0");
+    loss.finderAnswer =
+        loss.finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6");
+    loss.why.prepend(
+        QStringLiteral("unable to read from parallel port parport0 at 0x378 (/dev/parport0): "));
+    loss.busyReads = [](const QString& log) {
+        return EmulatedParportLog(log).count(QStringLiteral("PPRSTATUS"));
+    };
+    checkLostWhileRunning(loss);
 }
 
 void ParallelPortProgramTest::wiringCheck_data() {
@@ -288,8 +260,8 @@ void ParallelPortProgramTest::wiringCheck() {
     QFETCH(QString, lines);
 
     QTemporaryDir folder;
-    const QString commands = folder.filePath(QStringLiteral("commands"));
-    QVERIFY(::mkfifo(QFile::encodeName(commands).constData(), 0600) == 0);
+    const QString commands = commandFifo(folder.path());
+    QVERIFY(!commands.isEmpty());
     const QString trace = folder.filePath(QStringLiteral("run.log"));
     QStringList arguments{option};
     arguments << (emulated ? QStringLiteral("--port=parport0") : QStringLiteral("--port=sim"));
@@ -323,15 +295,11 @@ void ParallelPortProgramTest::wiringCheck() {
 
     if (emulated) {
         // The radio pulls the busy pin low: bit 7 of the register set.
-        QFile fifo(commands);
-        QVERIFY(fifo.open(QIODevice::WriteOnly));
-        fifo.write("status 0x80\n");
-        fifo.flush();
+        QVERIFY(sendCommand(commands, "status 0x80"));
         QVERIFY2(
             run.waitForOutput(QStringLiteral("pin 11 low: the radio says the channel is busy")),
             qPrintable(run.output()));
-        fifo.write("radio\n");
-        fifo.close();
+        QVERIFY(sendCommand(commands, "radio"));
         QTRY_COMPARE_WITH_TIMEOUT(run.output().count(QStringLiteral("pin 11 high")), 2, 30000);
     } else {
         QVERIFY2(run.errors().contains(QStringLiteral(

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/emulatedDevice.h"
 
+#include "support/deviceShim.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -74,39 +76,29 @@ std::optional<Fault> parseFault(const std::string& text) {
     return fault;
 }
 
+bool injected(const std::optional<Fault>& fault, unsigned& calls, Outcome& outcome) {
+    ++calls;
+    if (!fault || calls < fault->fromNth) {
+        return false;
+    }
+    outcome.fail(fault->error);
+    outcome.detail = " (injected)";
+    return true;
+}
+
+UMockdevIoctlData* ioctlArgument(UMockdevIoctlClient* client, std::size_t size) {
+    GError* error = nullptr;
+    UMockdevIoctlData* data =
+        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, &error);
+    g_clear_error(&error);
+    return data;
+}
+
 std::string openFailRule(const std::string& path, const std::string& fault) {
     const std::size_t at = fault.find('@');
     return path + ":" +
            (at == std::string::npos ? fault + ":1"
                                     : fault.substr(0, at) + ":" + fault.substr(at + 1));
-}
-
-CommandOutcome sharedCommand(const std::string& line, std::optional<uint8_t>& fixedStatus,
-                             const std::string& faultCommand, std::optional<Fault>& fault,
-                             unsigned calls) {
-    if (line.rfind("status ", 0) == 0) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
-        if (end == line.c_str() + 7 || value > 0xFF) {
-            return CommandOutcome::Refused;
-        }
-        fixedStatus = static_cast<uint8_t>(value);
-        return CommandOutcome::Done;
-    }
-    if (line == "radio") {
-        fixedStatus.reset();
-        return CommandOutcome::Done;
-    }
-    const std::string prefix = faultCommand + " ";
-    if (line.rfind(prefix, 0) == 0) {
-        const std::optional<Fault> parsed = parseFault(line.substr(prefix.size()));
-        if (!parsed) {
-            return CommandOutcome::Refused;
-        }
-        fault = Fault{parsed->error, calls + 1};
-        return CommandOutcome::Done;
-    }
-    return CommandOutcome::Other;
 }
 
 std::vector<int32_t> busyChannels(const std::string& text) {
@@ -129,24 +121,12 @@ std::string hexBytes(const uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         char digits[4];
         std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
-        text += (i == 0 ? "" : " ") + std::string(digits);
+        if (i != 0) {
+            text += ' ';
+        }
+        text += digits;
     }
     return text;
-}
-
-std::string testbedRoot(UMockdevTestbed* testbed) {
-    gchar* root = umockdev_testbed_get_root_dir(testbed);
-    std::string text = root;
-    g_free(root);
-    return text;
-}
-
-bool socketPathFits(const std::string& root, const std::string& devnode, std::string& why) {
-    if ((root + "/ioctl/" + devnode).size() >= sizeof(sockaddr_un{}.sun_path)) {
-        why = "the testbed " + root + " is too deep for a unix socket path: use a shorter TMPDIR";
-        return false;
-    }
-    return true;
 }
 
 bool writeFile(const std::string& root, const std::string& path, const std::string& contents,
@@ -240,8 +220,7 @@ void Clients::add(UMockdevIoctlClient* client, ClientState* state, std::mutex& l
             state->id = ++opened_;
             ++connected_;
         }
-        log.write("#" + std::to_string(state->id) + " open " +
-                  umockdev_ioctl_client_get_devnode(client));
+        log.write(state->tag() + "open " + umockdev_ioctl_client_get_devnode(client));
     }
     g_object_set_data_full(G_OBJECT(client), "emulated-device-state", state,
                            [](gpointer data) { delete static_cast<ClientState*>(data); });
@@ -250,8 +229,7 @@ void Clients::add(UMockdevIoctlClient* client, ClientState* state, std::mutex& l
             const std::lock_guard<std::mutex> guard(lock);
             if (!state->closed) {
                 // Gone without close(): killed or crashed.
-                log.write("#" + std::to_string(state->id) +
-                          (state->claimed ? " hangup (still claimed)" : " hangup"));
+                log.write(state->tag() + (state->claimed ? "hangup (still claimed)" : "hangup"));
                 released(*state);
             }
         }
@@ -260,13 +238,20 @@ void Clients::add(UMockdevIoctlClient* client, ClientState* state, std::mutex& l
     });
 }
 
+std::string ClientState::tag() const {
+    // Appended, not prefixed: GCC 12 warns of the copies a prefix makes in
+    // Release builds.
+    std::string text(1, '#');
+    text.append(std::to_string(id)).append(1, ' ');
+    return text;
+}
+
 ClientState& Clients::stateOf(UMockdevIoctlClient* client) {
     return *static_cast<ClientState*>(g_object_get_data(G_OBJECT(client), "emulated-device-state"));
 }
 
 void Clients::closing(ClientState& state, EventLog& log) {
-    log.write("#" + std::to_string(state.id) +
-              (state.claimed ? " close (still claimed)" : " close"));
+    log.write(state.tag() + (state.claimed ? "close (still claimed)" : "close"));
     state.closed = true;
 }
 
@@ -285,6 +270,98 @@ bool Clients::waitAllGone(int timeoutMs) {
     }
 }
 
+namespace {
+
+extern "C" {
+void onClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer device) {
+    static_cast<EmulatedDevice*>(device)->onConnected(client);
+}
+gboolean onHandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer device) {
+    return static_cast<EmulatedDevice*>(device)->onIoctl(client);
+}
+}
+
+} // namespace
+
+EmulatedDevice::EmulatedDevice()
+    : handler_(static_cast<UMockdevIoctlBase*>(g_object_new(UMOCKDEV_TYPE_IOCTL_BASE, nullptr))),
+      testbed_(umockdev_testbed_new()) {
+    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(onHandleIoctl), this);
+    g_signal_connect(handler_, "client-connected", G_CALLBACK(onClientConnected), this);
+}
+
+EmulatedDevice::~EmulatedDevice() {
+    for (const std::string& node : attached_) {
+        umockdev_testbed_detach_ioctl(testbed_, node.c_str(), nullptr);
+    }
+    g_clear_object(&handler_);
+    g_clear_object(&testbed_); // removes the folder
+}
+
+std::string EmulatedDevice::root() const {
+    gchar* root = umockdev_testbed_get_root_dir(testbed_);
+    std::string text = root;
+    g_free(root);
+    return text;
+}
+
+bool EmulatedDevice::addDevice(const std::string& description, std::string& why) {
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_string(testbed_, description.c_str(), &error)) {
+        why = error->message;
+        g_error_free(error);
+        return false;
+    }
+    return true;
+}
+
+bool EmulatedDevice::attachIoctl(const std::string& node, std::string& why) {
+    if ((root() + "/ioctl/" + node).size() >= sizeof(sockaddr_un{}.sun_path)) {
+        why = "the testbed " + root() + " is too deep for a unix socket path: use a shorter TMPDIR";
+        return false;
+    }
+    GError* error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(testbed_, node.c_str(), handler_, &error)) {
+        why = error->message;
+        g_error_free(error);
+        return false;
+    }
+    attached_.push_back(node);
+    return true;
+}
+
+void EmulatedDevice::setUp(const Setup& setup) {
+    events_.setFile(setup.log);
+    fixedStatus_ = setup.status;
+}
+
+bool EmulatedDevice::carryOut(const std::string& line, const std::string& faultCommand,
+                              std::optional<Fault>& fault, const unsigned& calls,
+                              const std::function<bool()>& own) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    const std::string prefix = faultCommand + " ";
+    if (line.rfind("status ", 0) == 0) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(line.c_str() + 7, &end, 0);
+        if (end == line.c_str() + 7 || value > 0xFF) {
+            return false;
+        }
+        fixedStatus_ = static_cast<uint8_t>(value);
+    } else if (line == "radio") {
+        fixedStatus_.reset();
+    } else if (line.rfind(prefix, 0) == 0) {
+        const std::optional<Fault> parsed = parseFault(line.substr(prefix.size()));
+        if (!parsed) {
+            return false;
+        }
+        fault = Fault{parsed->error, calls + 1};
+    } else if (!own || !own()) {
+        return false;
+    }
+    events_.write("command " + line);
+    return true;
+}
+
 void EmulatedDevice::followCommands(const std::string& fifo) {
     emulatedDevice::followCommands(
         fifo, [this](const std::string& line) { return command(line); },
@@ -294,6 +371,42 @@ void EmulatedDevice::followCommands(const std::string& fifo) {
 void EmulatedDevice::log(const std::string& text) {
     const std::lock_guard<std::mutex> guard(lock_);
     events_.write(text);
+}
+
+void EmulatedDevice::onConnected(UMockdevIoctlClient* client) {
+    clients_.add(client, newClient(client), lock_, events_,
+                 [this](ClientState& state) { hungUp(state); });
+}
+
+bool EmulatedDevice::onIoctl(UMockdevIoctlClient* client) {
+    const unsigned long request = umockdev_ioctl_client_get_request(client);
+    ClientState& state = Clients::stateOf(client);
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (request == deviceCloseNotice) {
+        Clients::closing(state, events_);
+        closed(state);
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return true;
+    }
+    std::string name;
+    Outcome outcome;
+    emulate(client, state, request, name, outcome);
+    answer(client, state, name, outcome);
+    return true;
+}
+
+void EmulatedDevice::answer(UMockdevIoctlClient* client, const ClientState& state,
+                            const std::string& name, const Outcome& outcome) {
+    if (!name.empty()) {
+        const std::string said = outcome.result != 0
+                                     ? " = -1 " + std::string(errnoName(outcome.error))
+                                 : outcome.answered ? std::string()
+                                                    : std::string(" = 0");
+        events_.write(state.tag() + name + outcome.detail + said);
+    }
+    events_.writeLines(radioReport_.str());
+    radioReport_.str({});
+    umockdev_ioctl_client_complete(client, outcome.result, outcome.error);
 }
 
 } // namespace emulatedDevice

@@ -11,7 +11,6 @@
 #include <sys/ioctl.h>
 #include <umockdev.h>
 
-using emulatedDevice::errnoName;
 using emulatedDevice::hexByte;
 
 namespace {
@@ -189,15 +188,6 @@ long baudOf(uint16_t value, uint16_t index, bool hChip) {
     return static_cast<long>(reference * 8.0 / (divisor * 8 + fraction) + 0.5);
 }
 
-extern "C" {
-void onFtdiClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-    static_cast<EmulatedFtdi*>(self)->onConnected(client);
-}
-gboolean onFtdiIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-    return static_cast<EmulatedFtdi*>(self)->onIoctl(client);
-}
-}
-
 } // namespace
 
 struct EmulatedFtdi::Device {
@@ -217,14 +207,6 @@ struct EmulatedFtdi::Client : emulatedDevice::ClientState {
     Device* device = nullptr;
     std::deque<UMockdevIoctlData*> done; // URBs to be reaped, in order
 };
-
-namespace {
-
-EmulatedFtdi::Client& stateOf(UMockdevIoctlClient* client) {
-    return static_cast<EmulatedFtdi::Client&>(emulatedDevice::Clients::stateOf(client));
-}
-
-} // namespace
 
 std::optional<EmulatedFtdi::Adapter> EmulatedFtdi::parseAdapter(const std::string& text) {
     Adapter adapter;
@@ -250,20 +232,7 @@ std::optional<EmulatedFtdi::Adapter> EmulatedFtdi::parseAdapter(const std::strin
 }
 
 EmulatedFtdi::EmulatedFtdi() = default;
-
-EmulatedFtdi::~EmulatedFtdi() {
-    if (handler_ != nullptr) {
-        for (const auto& device : devices_) {
-            umockdev_testbed_detach_ioctl(testbed_, device->node.c_str(), nullptr);
-        }
-        g_clear_object(&handler_);
-    }
-    g_clear_object(&testbed_); // removes the folder
-}
-
-std::string EmulatedFtdi::root() const {
-    return emulatedDevice::testbedRoot(testbed_);
-}
+EmulatedFtdi::~EmulatedFtdi() = default;
 
 std::string EmulatedFtdi::deviceNode(std::size_t adapter) {
     char node[32];
@@ -277,9 +246,6 @@ bool EmulatedFtdi::buildTestbed(const Setup& setup, std::string& why) {
     if (!emulatedDevice::writeFile(root(), "dev/bus/usb/.keep", "", why)) {
         return false;
     }
-    handler_ = static_cast<UMockdevIoctlBase*>(g_object_new(UMOCKDEV_TYPE_IOCTL_BASE, nullptr));
-    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(onFtdiIoctl), this);
-    g_signal_connect(handler_, "client-connected", G_CALLBACK(onFtdiClientConnected), this);
     for (std::size_t i = 0; i < setup.adapters.size(); ++i) {
         auto device = std::make_unique<Device>();
         device->facts = factsOf(setup.adapters[i].chip);
@@ -287,14 +253,8 @@ bool EmulatedFtdi::buildTestbed(const Setup& setup, std::string& why) {
         device->node = deviceNode(i);
         device->radio = std::make_unique<SimulatedRadio>(setup.simBusy, radioReport_);
         device->kernelDriver = setup.kernelDriver;
-        if (!emulatedDevice::socketPathFits(root(), device->node, why)) {
-            return false;
-        }
-        GError* error = nullptr;
         // The node first, so that libusb can open it when it hears of the device.
-        if (!umockdev_testbed_attach_ioctl(testbed_, device->node.c_str(), handler_, &error)) {
-            why = error->message;
-            g_error_free(error);
+        if (!attachIoctl(device->node, why)) {
             return false;
         }
         const std::string number = std::to_string(i + 2);
@@ -317,9 +277,7 @@ bool EmulatedFtdi::buildTestbed(const Setup& setup, std::string& why) {
         text += "A: product=" + std::string(device->facts.description) + "\\n\n";
         text += "A: serial=" + device->serial + "\\n\n";
         text += "H: descriptors=" + packedHex(descriptors(device->facts)) + "\n";
-        if (!umockdev_testbed_add_from_string(testbed_, text.c_str(), &error)) {
-            why = error->message;
-            g_error_free(error);
+        if (!addDevice(text, why)) {
             return false;
         }
         devices_.push_back(std::move(device));
@@ -328,34 +286,27 @@ bool EmulatedFtdi::buildTestbed(const Setup& setup, std::string& why) {
 }
 
 bool EmulatedFtdi::start(const Setup& setup, std::string& why) {
-    events_.setFile(setup.log);
-    fixedStatus_ = setup.status;
+    setUp(setup);
     kernelDriver_ = setup.kernelDriver;
     detachError_ = setup.detachError;
     claimFault_ = setup.claimFault;
     transferFault_ = setup.transferFault;
-    testbed_ = umockdev_testbed_new();
     return buildTestbed(setup, why);
 }
 
 bool EmulatedFtdi::command(const std::string& line) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    const emulatedDevice::CommandOutcome outcome = emulatedDevice::sharedCommand(
-        line, fixedStatus_, "transfer-error", transferFault_, transfers_);
-    if (outcome == emulatedDevice::CommandOutcome::Other && line == "unplug") {
-        unplugged_ = true;
-    } else if (outcome != emulatedDevice::CommandOutcome::Done) {
-        return false;
-    }
-    events_.write("command " + line);
-    return true;
+    return carryOut(line, "transfer-error", transferFault_, transfers_, [this, &line] {
+        unplugged_ = unplugged_ || line == "unplug";
+        return line == "unplug";
+    });
 }
 
 uint8_t EmulatedFtdi::status(Device& device) {
     return fixedStatus_ ? *fixedStatus_ : device.radio->readStatus();
 }
 
-void EmulatedFtdi::releaseClaims(Client& state) {
+void EmulatedFtdi::closed(emulatedDevice::ClientState& base) {
+    Client& state = static_cast<Client&>(base);
     for (const auto& done : state.done) {
         g_object_unref(done);
     }
@@ -366,7 +317,7 @@ void EmulatedFtdi::releaseClaims(Client& state) {
     state.claimed = false;
 }
 
-void EmulatedFtdi::onConnected(UMockdevIoctlClient* client) {
+emulatedDevice::ClientState* EmulatedFtdi::newClient(UMockdevIoctlClient* client) {
     auto* state = new Client;
     const std::string node = umockdev_ioctl_client_get_devnode(client);
     for (const auto& device : devices_) {
@@ -374,59 +325,22 @@ void EmulatedFtdi::onConnected(UMockdevIoctlClient* client) {
             state->device = device.get(); // the devices stay as they are while clients come
         }
     }
-    clients_.add(client, state, lock_, events_, [this](emulatedDevice::ClientState& gone) {
-        releaseClaims(static_cast<Client&>(gone));
-    });
+    return state;
 }
 
-bool EmulatedFtdi::onIoctl(UMockdevIoctlClient* client) {
-    const unsigned long request = umockdev_ioctl_client_get_request(client);
-    Client& state = stateOf(client);
-    const std::string who = "#" + std::to_string(state.id) + " ";
-    const std::lock_guard<std::mutex> guard(lock_);
-    if (request == deviceCloseNotice) {
-        emulatedDevice::Clients::closing(state, events_);
-        releaseClaims(state);
-        umockdev_ioctl_client_complete(client, 0, 0);
-        return true;
-    }
-    std::string name;
-    Outcome outcome;
-    emulate(client, state, request, name, outcome);
-    if (name.empty()) {
-        // A reap: counted, not logged.
-    } else if (outcome.answered && outcome.result == 0) {
-        events_.write(who + name + outcome.detail);
-    } else if (outcome.result == 0) {
-        events_.write(who + name + outcome.detail + " = 0");
-    } else {
-        events_.write(who + name + outcome.detail + " = -1 " + errnoName(outcome.error));
-    }
-    events_.writeLines(radioReport_.str());
-    radioReport_.str({});
-    umockdev_ioctl_client_complete(client, outcome.result, outcome.error);
-    return true;
-}
-
-void EmulatedFtdi::emulate(UMockdevIoctlClient* client, Client& state, unsigned long request,
-                           std::string& name, Outcome& outcome) {
-    auto fail = [&outcome](int error) {
-        outcome.result = -1;
-        outcome.error = error;
-    };
+void EmulatedFtdi::emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& base,
+                           unsigned long request, std::string& name, Outcome& outcome) {
+    Client& state = static_cast<Client&>(base);
+    auto fail = [&outcome](int error) { outcome.fail(error); };
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
     UMockdevIoctlData* data = nullptr;
     const std::size_t size = _IOC_DIR(request) != _IOC_NONE ? _IOC_SIZE(request) : 0;
     if (size > 0 && request != USBDEVFS_SUBMITURB && request != USBDEVFS_REAPURB &&
-        request != USBDEVFS_REAPURBNDELAY) {
-        GError* error = nullptr;
-        data = umockdev_ioctl_data_resolve(arg, 0, size, &error);
-        if (data == nullptr) {
-            g_clear_error(&error);
-            name = "ioctl-" + hexByte(request & 0xFF);
-            fail(EFAULT);
-            return;
-        }
+        request != USBDEVFS_REAPURBNDELAY &&
+        (data = emulatedDevice::ioctlArgument(client, size)) == nullptr) {
+        name = "ioctl-" + hexByte(request & 0xFF);
+        fail(EFAULT);
+        return;
     }
     auto interfaceArgument = [&data] {
         unsigned value = 0;
@@ -453,10 +367,8 @@ void EmulatedFtdi::emulate(UMockdevIoctlClient* client, Client& state, unsigned 
         }
         case USBDEVFS_CLAIMINTERFACE:
             name = "CLAIMINTERFACE " + std::to_string(interfaceArgument());
-            ++claims_;
-            if (claimFault_ && claims_ >= claimFault_->fromNth) {
-                outcome.detail = " (injected)";
-                fail(claimFault_->error);
+            if (emulatedDevice::injected(claimFault_, claims_, outcome)) {
+                break;
             } else if (static_cast<int>(interfaceArgument()) >= state.device->facts.interfaces) {
                 fail(ENOENT);
             } else if (!state.device->kernelDriver.empty() ||

@@ -45,16 +45,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
-
-typedef struct _UMockdevTestbed UMockdevTestbed;
-typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
-typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
-typedef struct _UMockdevIoctlData UMockdevIoctlData;
 
 class EmulatedFtdi : public emulatedDevice::EmulatedDevice {
 public:
@@ -69,10 +62,7 @@ public:
     // "A50285BI" (an FT232R) or "ft232h:FT6X2B1K"; nothing for a bad one.
     static std::optional<Adapter> parseAdapter(const std::string& text);
 
-    struct Setup {
-        std::FILE* log = nullptr;
-        std::vector<int32_t> simBusy;  // the simulated radio's busy channels
-        std::optional<uint8_t> status; // a fixed raw status instead of the radio's
+    struct Setup : emulatedDevice::Setup {
         std::vector<Adapter> adapters; // plugged in, in this order; none: no adapter
         // The kernel driver bound to every adapter's interfaces ("ftdi_sio"),
         // and the errno with which it refuses to be detached (0: it goes).
@@ -82,14 +72,12 @@ public:
         std::optional<Fault> transferFault; // URB submissions, every client counted
     };
 
+    // Made and undone where a Device is known.
     EmulatedFtdi();
-    ~EmulatedFtdi();
-    EmulatedFtdi(const EmulatedFtdi&) = delete;
-    EmulatedFtdi& operator=(const EmulatedFtdi&) = delete;
+    ~EmulatedFtdi() override;
 
     // Builds the testbed; false with why when it cannot.
     bool start(const Setup& setup, std::string& why);
-    std::string root() const;
     // The usbfs node of the n-th adapter: /dev/bus/usb/001/002 for the first.
     static std::string deviceNode(std::size_t adapter);
 
@@ -99,35 +87,25 @@ public:
     // ENODEV from now on). False for an unknown one.
     bool command(const std::string& line) override;
 
-    // umockdev's handlers, on its worker thread.
-    void onConnected(UMockdevIoctlClient* client);
-    bool onIoctl(UMockdevIoctlClient* client);
-
     struct Client;
     struct Device;
 
 private:
-    struct Outcome {
-        long result = 0;
-        int error = 0;
-        std::string detail;
-        bool answered = false; // the detail holds the answer: " = 18 bytes ..."
-    };
+    using Outcome = emulatedDevice::Outcome;
 
     bool buildTestbed(const Setup& setup, std::string& why);
-    void emulate(UMockdevIoctlClient* client, Client& state, unsigned long request,
-                 std::string& name, Outcome& outcome);
+    emulatedDevice::ClientState* newClient(UMockdevIoctlClient* client) override;
+    void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& state,
+                 unsigned long request, std::string& name, Outcome& outcome) override;
+    void closed(emulatedDevice::ClientState& state) override;
     void submit(UMockdevIoctlData* arg, Client& state, std::string& name, Outcome& outcome);
     void control(Device& device, const uint8_t* setup, uint8_t* data, int& length, int& status,
                  Outcome& outcome);
     void bulkOut(Device& device, const uint8_t* bytes, int length, std::string& name);
     void reap(UMockdevIoctlData* arg, Client& state, Outcome& outcome);
     uint8_t status(Device& device);
-    void releaseClaims(Client& state);
 
     std::vector<std::unique_ptr<Device>> devices_;
-    std::ostringstream radioReport_;
-    std::optional<uint8_t> fixedStatus_;
     std::string kernelDriver_;
     int detachError_ = 0;
 
@@ -136,7 +114,4 @@ private:
     std::optional<Fault> claimFault_;
     std::optional<Fault> transferFault_;
     bool unplugged_ = false;
-
-    UMockdevTestbed* testbed_ = nullptr;
-    UMockdevIoctlBase* handler_ = nullptr;
 };

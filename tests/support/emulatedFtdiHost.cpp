@@ -38,18 +38,16 @@ int main(int argc, char** argv) {
          "Every transfer fails from the N-th on (ENODEV: unplugged)", "ERRNO[@N]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
+    EmulatedFtdi::Setup setup;
     EmulatedHost host("emulatedFtdi");
     if (!host.parse(argc, argv, entries,
                     "A FIFO of commands while the program runs: status BYTE (bit 7 set: D7 low), "
                     "radio, transfer-error ERRNO, unplug",
-                    "open() of the first adapter's node fails from its N-th call on")) {
+                    "open() of the first adapter's node fails from its N-th call on", setup) ||
+        !host.parseFault(claimError, setup.claimFault) ||
+        !host.parseFault(transferError, setup.transferFault)) {
         return testbedHostError;
     }
-
-    EmulatedFtdi::Setup setup;
-    setup.log = host.log;
-    setup.simBusy = host.simBusy;
-    setup.status = host.status;
     for (gchar** text = adapters; text != nullptr && *text != nullptr; ++text) {
         const std::optional<EmulatedFtdi::Adapter> adapter = EmulatedFtdi::parseAdapter(*text);
         if (!adapter) {
@@ -68,28 +66,13 @@ int main(int argc, char** argv) {
         (setup.detachError = emulatedDevice::errnoFromName(detachError)) <= 0) {
         return host.fail(std::string("not an errno: ") + detachError);
     }
-    for (const auto& [text, fault] : {std::pair{claimError, &setup.claimFault},
-                                      std::pair{transferError, &setup.transferFault}}) {
-        if (text != nullptr && !(*fault = emulatedDevice::parseFault(text))) {
-            return host.fail(std::string("not a fault: ") + text);
-        }
-    }
 
     EmulatedFtdi ftdi;
     std::string why;
     if (!ftdi.start(setup, why)) {
         return host.fail(why);
     }
-    if (host.commands() != nullptr) {
-        ftdi.followCommands(host.commands());
-    }
     // Nothing of the host's own USB devices or serial ports.
-    const TestbedOutcome outcome = host.run(ftdi.root(), "/dev/bus/usb,/dev/ttyUSB", "/dev/bus/usb",
-                                            EmulatedFtdi::deviceNode(0));
-
-    // A client that never closed is noticed a little later: the log ends
-    // with it.
-    ftdi.waitClosed(2000);
-    ftdi.log(outcome.ending);
-    return outcome.exitCode; // the log is flushed line by line and closed by the exit
+    return host.run(ftdi, "/dev/bus/usb,/dev/ttyUSB", "/dev/bus/usb", EmulatedFtdi::deviceNode(0))
+        .exitCode; // the log is flushed line by line and closed by the exit
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/emulatedHost.h"
 
-#include "support/emulatedDevice.h"
-
 #include <cerrno>
 #include <cstring>
 
@@ -20,8 +18,16 @@ int EmulatedHost::fail(const std::string& why) const {
     return testbedHostError;
 }
 
+bool EmulatedHost::parseFault(const char* text, std::optional<emulatedDevice::Fault>& fault) const {
+    if (text != nullptr && !(fault = emulatedDevice::parseFault(text))) {
+        fail(std::string("not a fault: ") + text);
+        return false;
+    }
+    return true;
+}
+
 bool EmulatedHost::parse(int& argc, char**& argv, const GOptionEntry* own, const char* commandsHelp,
-                         const char* openErrorHelp) {
+                         const char* openErrorHelp, emulatedDevice::Setup& setup) {
     const GOptionEntry common[] = {
         {"log", 0, 0, G_OPTION_ARG_FILENAME, &logPath_, "The event log (default: standard error)",
          "FILE"},
@@ -56,15 +62,16 @@ bool EmulatedHost::parse(int& argc, char**& argv, const GOptionEntry* own, const
         fail("already inside a umockdev testbed");
         return false;
     }
-    if (logPath_ != nullptr && (log = std::fopen(logPath_, "w")) == nullptr) {
+    setup.log = stderr;
+    if (logPath_ != nullptr && (setup.log = std::fopen(logPath_, "w")) == nullptr) {
         fail(std::string("cannot write ") + logPath_ + ": " + std::strerror(errno));
         return false;
     }
     if (simBusy_ != nullptr) {
-        simBusy = emulatedDevice::busyChannels(simBusy_);
+        setup.simBusy = emulatedDevice::busyChannels(simBusy_);
     }
     if (status_ != nullptr) {
-        status = static_cast<uint8_t>(std::strtoul(status_, nullptr, 0));
+        setup.status = static_cast<uint8_t>(std::strtoul(status_, nullptr, 0));
     }
     if (openError_ != nullptr && !emulatedDevice::parseFault(openError_)) {
         fail(std::string("not a fault: ") + openError_);
@@ -73,15 +80,20 @@ bool EmulatedHost::parse(int& argc, char**& argv, const GOptionEntry* own, const
     return true;
 }
 
-TestbedOutcome EmulatedHost::run(const std::string& root, const std::string& confined,
-                                 const std::string& emulated,
-                                 const std::string& openErrorPath) const {
+TestbedOutcome EmulatedHost::run(emulatedDevice::EmulatedDevice& device,
+                                 const std::string& confined, const std::string& emulated,
+                                 const std::string& openErrorPath,
+                                 const std::vector<std::string>& preloads) const {
+    if (commands_ != nullptr) {
+        device.followCommands(commands_);
+    }
     TestbedCommand command;
     for (gchar** word = command_; *word != nullptr; ++word) {
         command.command.emplace_back(*word);
     }
-    command.root = root;
-    command.preloads = {DEVICE_SHIM};
+    command.root = device.root();
+    command.preloads = preloads;
+    command.preloads.emplace_back(DEVICE_SHIM);
     command.environment.emplace_back("DEVICE_SHIM_CONFINED", confined);
     command.environment.emplace_back("DEVICE_SHIM_EMULATED", emulated);
     command.timeLimitSeconds = timeLimit_;
@@ -93,5 +105,9 @@ TestbedOutcome EmulatedHost::run(const std::string& root, const std::string& con
     if (outcome.ending.rfind("cannot run", 0) == 0) {
         fail(outcome.ending);
     }
+    // A client that never closed is noticed a little later: the log ends
+    // with it.
+    device.waitClosed(2000);
+    device.log(outcome.ending);
     return outcome;
 }

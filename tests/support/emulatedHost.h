@@ -3,7 +3,8 @@
 
 // What every host of an emulated device (emulatedParport, emulatedFtdi ...)
 // does around its device: the options they all take, and the command run
-// in the testbed under deviceShim.
+// in the device's testbed under deviceShim.
+#include "support/emulatedDevice.h"
 #include "support/testbedRun.h"
 
 #include <cstdint>
@@ -23,24 +24,26 @@ public:
 
     // The host's own options (own, ended by an empty entry), then those every
     // host takes: --log FILE, --sim-busy KHZ[,KHZ], --status BYTE, --commands
-    // FIFO, --open-error ERRNO[@N], --time-limit N, -- COMMAND. False once
-    // the reason is said.
+    // FIFO, --open-error ERRNO[@N], --time-limit N, -- COMMAND; the device's
+    // setup takes what they say. False once the reason is said.
     bool parse(int& argc, char**& argv, const GOptionEntry* own, const char* commandsHelp,
-               const char* openErrorHelp);
+               const char* openErrorHelp, emulatedDevice::Setup& setup);
+    // A fault option's text ("EBUSY@3") as the fault, none for none; false
+    // once said that it is no fault.
+    bool parseFault(const char* text, std::optional<emulatedDevice::Fault>& fault) const;
     // Says why on standard error; the host's own error status.
     int fail(const std::string& why) const;
 
-    std::FILE* log = stderr;
-    std::vector<int32_t> simBusy;
-    std::optional<uint8_t> status;
-    const char* commands() const { return commands_; }
-
-    // Runs the command in the testbed at root: the device's paths confined
-    // (none of the host's own reached) and its nodes emulated (their closes
-    // announced), --open-error on openErrorPath. Said on standard error when
-    // it cannot be run.
-    TestbedOutcome run(const std::string& root, const std::string& confined,
-                       const std::string& emulated, const std::string& openErrorPath) const;
+    // Runs the command in the device's testbed, the device following
+    // --commands meanwhile: the device's paths confined (none of the host's
+    // own reached) and its nodes emulated (their closes announced),
+    // --open-error on openErrorPath, the device's own preloads (preloads)
+    // before deviceShim. Said on standard error when it cannot be run. The
+    // device's log ends with how the command ended, once every client has
+    // gone.
+    TestbedOutcome run(emulatedDevice::EmulatedDevice& device, const std::string& confined,
+                       const std::string& emulated, const std::string& openErrorPath,
+                       const std::vector<std::string>& preloads = {}) const;
 
 private:
     const char* name_;

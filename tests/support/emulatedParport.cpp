@@ -14,13 +14,11 @@
 #include <thread>
 #include <umockdev.h>
 
-using emulatedDevice::errnoName;
 using emulatedDevice::hexByte;
 using emulatedDevice::writeFile;
 
 struct EmulatedParport::Client : emulatedDevice::ClientState {
     bool registered = false; // the kernel registers the device at its first claim
-    bool closed = false;
     bool exclusive = false;
     int mode = IEEE1284_MODE_COMPAT;
     int flags = 0;
@@ -69,10 +67,6 @@ const char* requestName(unsigned long request) {
     }
 }
 
-EmulatedParport::Client& stateOf(UMockdevIoctlClient* client) {
-    return static_cast<EmulatedParport::Client&>(emulatedDevice::Clients::stateOf(client));
-}
-
 int intArgument(const UMockdevIoctlData* data) {
     int value = 0;
     std::memcpy(&value, data->data, sizeof value);
@@ -84,12 +78,6 @@ void setIntArgument(UMockdevIoctlData* data, int value) {
 }
 
 extern "C" {
-void onClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-    static_cast<EmulatedParport*>(self)->onConnected(client);
-}
-gboolean onHandleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
-    return static_cast<EmulatedParport*>(self)->onIoctl(client);
-}
 gboolean onHandleRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer self) {
     return static_cast<EmulatedParport*>(self)->onReadWrite(client, "read");
 }
@@ -99,20 +87,6 @@ gboolean onHandleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer
 }
 
 } // namespace
-
-EmulatedParport::EmulatedParport() = default;
-
-EmulatedParport::~EmulatedParport() {
-    if (handler_ != nullptr) {
-        umockdev_testbed_detach_ioctl(testbed_, "/dev/parport0", nullptr);
-        g_clear_object(&handler_);
-    }
-    g_clear_object(&testbed_); // removes the folder
-}
-
-std::string EmulatedParport::root() const {
-    return emulatedDevice::testbedRoot(testbed_);
-}
 
 bool EmulatedParport::buildTestbed(const Setup& setup, std::string& why) {
     const std::string bed = root();
@@ -139,58 +113,33 @@ bool EmulatedParport::buildTestbed(const Setup& setup, std::string& why) {
     if (!written || setup.noDeviceFile) {
         return written;
     }
-    GError* error = nullptr;
     // A node with contents is a plain file; without, umockdev would make a
     // pty, whose line discipline has no business here.
-    if (!umockdev_testbed_add_from_string(testbed_,
-                                          "P: /devices/virtual/ppdev/parport0\n"
-                                          "N: parport0=00\n"
-                                          "E: SUBSYSTEM=ppdev\n"
-                                          "E: DEVNAME=/dev/parport0\n"
-                                          "E: MAJOR=99\n"
-                                          "E: MINOR=0\n"
-                                          "A: dev=99:0\n",
-                                          &error)) {
-        why = error->message;
-        g_error_free(error);
+    if (!addDevice("P: /devices/virtual/ppdev/parport0\n"
+                   "N: parport0=00\n"
+                   "E: SUBSYSTEM=ppdev\n"
+                   "E: DEVNAME=/dev/parport0\n"
+                   "E: MAJOR=99\n"
+                   "E: MINOR=0\n"
+                   "A: dev=99:0\n",
+                   why)) {
         return false;
     }
-    handler_ = static_cast<UMockdevIoctlBase*>(g_object_new(UMOCKDEV_TYPE_IOCTL_BASE, nullptr));
-    g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(onHandleIoctl), this);
     g_signal_connect(handler_, "handle-read", G_CALLBACK(onHandleRead), this);
     g_signal_connect(handler_, "handle-write", G_CALLBACK(onHandleWrite), this);
-    g_signal_connect(handler_, "client-connected", G_CALLBACK(onClientConnected), this);
-    if (!umockdev_testbed_attach_ioctl(testbed_, "/dev/parport0", handler_, &error)) {
-        why = error->message;
-        g_error_free(error);
-        return false;
-    }
-    return true;
+    return attachIoctl("/dev/parport0", why);
 }
 
 bool EmulatedParport::start(const Setup& setup, std::string& why) {
-    events_.setFile(setup.log);
-    fixedStatus_ = setup.status;
+    setUp(setup);
     claimFault_ = setup.claimFault;
     ioctlFault_ = setup.ioctlFault;
     radio_ = std::make_unique<SimulatedRadio>(setup.simBusy, radioReport_);
-    testbed_ = umockdev_testbed_new();
-    return emulatedDevice::socketPathFits(root(), "/dev/parport0", why) && buildTestbed(setup, why);
-}
-
-void EmulatedParport::logRadioReport() {
-    events_.writeLines(radioReport_.str());
-    radioReport_.str({});
+    return buildTestbed(setup, why);
 }
 
 bool EmulatedParport::command(const std::string& line) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    if (emulatedDevice::sharedCommand(line, fixedStatus_, "ioctl-error", ioctlFault_, ioctls_) !=
-        emulatedDevice::CommandOutcome::Done) {
-        return false;
-    }
-    events_.write("command " + line);
-    return true;
+    return carryOut(line, "ioctl-error", ioctlFault_, ioctls_);
 }
 
 long EmulatedParport::devPortSize() const {
@@ -207,14 +156,18 @@ uint8_t EmulatedParport::status() {
 
 bool EmulatedParport::needClaim(const Client& state, Outcome& outcome) {
     if (!state.claimed) {
-        outcome.result = -1;
-        outcome.error = EINVAL; // ppdev: claim the port first
+        outcome.fail(EINVAL); // ppdev: claim the port first
         return false;
     }
     return true;
 }
 
-void EmulatedParport::releaseOnClose(Client& state) {
+emulatedDevice::ClientState* EmulatedParport::newClient(UMockdevIoctlClient*) {
+    return new Client;
+}
+
+void EmulatedParport::closed(emulatedDevice::ClientState& base) {
+    Client& state = static_cast<Client&>(base);
     if (state.claimed && owner_ == &state) {
         owner_ = nullptr; // the kernel releases a port left claimed
     }
@@ -223,24 +176,28 @@ void EmulatedParport::releaseOnClose(Client& state) {
     }
 }
 
-void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsigned long request,
-                              Outcome& outcome) {
+void EmulatedParport::emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& state,
+                              unsigned long request, std::string& name, Outcome& outcome) {
+    const char* known = requestName(request);
+    name = known != nullptr ? known : "ioctl-" + hexByte(request & 0xFF);
+    if (emulatedDevice::injected(ioctlFault_, ioctls_, outcome)) {
+        return;
+    }
     UMockdevIoctlData* data = nullptr;
     const std::size_t size = _IOC_DIR(request) != _IOC_NONE ? _IOC_SIZE(request) : 0;
-    if (size > 0) {
-        GError* error = nullptr;
-        data = umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, size, &error);
-        if (data == nullptr) {
-            g_clear_error(&error);
-            outcome.result = -1;
-            outcome.error = EFAULT;
-            return;
-        }
+    if (size > 0 && (data = emulatedDevice::ioctlArgument(client, size)) == nullptr) {
+        outcome.fail(EFAULT);
+        return;
     }
-    auto fail = [&outcome](int error) {
-        outcome.result = -1;
-        outcome.error = error;
-    };
+    answerRequest(data, static_cast<Client&>(state), request, outcome);
+    if (data != nullptr) {
+        g_object_unref(data); // writes the changed bytes back to the program
+    }
+}
+
+void EmulatedParport::answerRequest(UMockdevIoctlData* data, Client& state, unsigned long request,
+                                    Outcome& outcome) {
+    auto fail = [&outcome](int error) { outcome.fail(error); };
     switch (request) {
     case PPEXCL:
         if (state.registered) {
@@ -250,10 +207,8 @@ void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsign
         }
         break;
     case PPCLAIM:
-        ++claims_;
-        if (claimFault_ && claims_ >= claimFault_->fromNth) {
-            fail(claimFault_->error);
-            outcome.detail += " (injected)";
+        if (emulatedDevice::injected(claimFault_, claims_, outcome)) {
+            break;
         } else if (state.claimed) {
             fail(EINVAL);
         } else if (owner_ != nullptr || (exclusiveHeld_ && !state.registered)) {
@@ -277,7 +232,7 @@ void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsign
         break;
     case PPSETMODE:
         state.mode = intArgument(data);
-        outcome.detail += " " + hexByte(static_cast<unsigned>(state.mode));
+        outcome.detail.append(1, ' ').append(hexByte(static_cast<unsigned>(state.mode)));
         break;
     case PPGETMODE:
         setIntArgument(data, state.mode);
@@ -303,14 +258,14 @@ void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsign
     case PPWDATA:
         if (needClaim(state, outcome)) {
             data_ = data->data[0];
-            outcome.detail += " " + hexByte(data_);
+            outcome.detail.append(1, ' ').append(hexByte(data_));
             radio_->writeData(data_);
         }
         break;
     case PPRDATA:
         if (needClaim(state, outcome)) {
             data->data[0] = reverse_ ? 0xFF : data_;
-            outcome.detail += " " + hexByte(data->data[0]);
+            outcome.detail.append(1, ' ').append(hexByte(data->data[0]));
         }
         break;
     case PPRSTATUS:
@@ -324,7 +279,7 @@ void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsign
     case PPWCONTROL:
         if (needClaim(state, outcome)) {
             control_ = data->data[0];
-            outcome.detail += " " + hexByte(control_);
+            outcome.detail.append(1, ' ').append(hexByte(control_));
         }
         break;
     case PPRCONTROL:
@@ -349,56 +304,13 @@ void EmulatedParport::emulate(UMockdevIoctlClient* client, Client& state, unsign
         fail(ENOTTY);
         break;
     }
-    if (data != nullptr) {
-        g_object_unref(data); // writes the changed bytes back to the program
-    }
-}
-
-void EmulatedParport::onConnected(UMockdevIoctlClient* client) {
-    clients_.add(client, new Client, lock_, events_, [this](emulatedDevice::ClientState& state) {
-        releaseOnClose(static_cast<Client&>(state));
-    });
-}
-
-bool EmulatedParport::onIoctl(UMockdevIoctlClient* client) {
-    const unsigned long request = umockdev_ioctl_client_get_request(client);
-    Client& state = stateOf(client);
-    const std::string who = "#" + std::to_string(state.id) + " ";
-    const std::lock_guard<std::mutex> guard(lock_);
-    if (request == deviceCloseNotice) {
-        emulatedDevice::Clients::closing(state, events_);
-        releaseOnClose(state);
-        umockdev_ioctl_client_complete(client, 0, 0);
-        return true;
-    }
-    const char* known = requestName(request);
-    const std::string name = known != nullptr ? known : "ioctl-" + hexByte(request & 0xFF);
-    ++ioctls_;
-    Outcome outcome;
-    if (ioctlFault_ && ioctls_ >= ioctlFault_->fromNth) {
-        outcome.result = -1;
-        outcome.error = ioctlFault_->error;
-        outcome.detail = " (injected)";
-    } else {
-        emulate(client, state, request, outcome);
-    }
-    if (outcome.answered) {
-        events_.write(who + name + outcome.detail);
-    } else if (outcome.result == 0) {
-        events_.write(who + name + outcome.detail + " = 0");
-    } else {
-        events_.write(who + name + outcome.detail + " = -1 " + errnoName(outcome.error));
-    }
-    logRadioReport();
-    umockdev_ioctl_client_complete(client, outcome.result, outcome.error);
-    return true;
 }
 
 // ppdev's read() and write() move bytes with an IEEE 1284 handshake; nothing
 // the radio uses, so they are logged and refused.
 bool EmulatedParport::onReadWrite(UMockdevIoctlClient* client, const char* what) {
     const std::lock_guard<std::mutex> guard(lock_);
-    events_.write("#" + std::to_string(stateOf(client).id) + " " + what + " = -1 EIO");
+    events_.write(emulatedDevice::Clients::stateOf(client).tag() + what + " = -1 EIO");
     umockdev_ioctl_client_complete(client, -1, EIO);
     return true;
 }

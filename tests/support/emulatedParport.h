@@ -37,25 +37,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
-
-typedef struct _UMockdevTestbed UMockdevTestbed;
-typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
-typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
-typedef struct _UMockdevIoctlData UMockdevIoctlData;
 
 class EmulatedParport : public emulatedDevice::EmulatedDevice {
 public:
     using Fault = emulatedDevice::Fault;
 
-    struct Setup {
-        std::FILE* log = nullptr;
-        std::vector<int32_t> simBusy;  // the simulated radio's busy channels
-        std::optional<uint8_t> status; // a fixed raw status instead of the radio's
+    struct Setup : emulatedDevice::Setup {
         std::optional<Fault> claimFault;
         std::optional<Fault> ioctlFault;
         bool noPort = false;       // a machine without any parallel port
@@ -63,14 +53,8 @@ public:
         bool withDevPort = false;  // a harmless /dev/port file in the testbed
     };
 
-    EmulatedParport();
-    ~EmulatedParport();
-    EmulatedParport(const EmulatedParport&) = delete;
-    EmulatedParport& operator=(const EmulatedParport&) = delete;
-
     // Builds the testbed; false with why when it cannot.
     bool start(const Setup& setup, std::string& why);
-    std::string root() const;
 
     // A command while the program runs: "status BYTE" (a fixed raw status),
     // "radio" (the simulated radio answers again), "ioctl-error ERRNO"
@@ -80,27 +64,22 @@ public:
     // The size of the testbed's /dev/port: what direct I/O wrote there.
     long devPortSize() const;
 
-    // umockdev's handlers, on its worker thread.
-    void onConnected(UMockdevIoctlClient* client);
-    bool onIoctl(UMockdevIoctlClient* client);
+    // umockdev's handler of read() and write(), on its worker thread.
     bool onReadWrite(UMockdevIoctlClient* client, const char* what);
 
     struct Client;
 
 private:
-    struct Outcome {
-        long result = 0;
-        int error = 0;
-        std::string detail;
-        bool answered = false; // the reply went already
-    };
+    using Outcome = emulatedDevice::Outcome;
 
-    void emulate(UMockdevIoctlClient* client, Client& state, unsigned long request,
-                 Outcome& outcome);
+    emulatedDevice::ClientState* newClient(UMockdevIoctlClient* client) override;
+    void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& state,
+                 unsigned long request, std::string& name, Outcome& outcome) override;
+    void closed(emulatedDevice::ClientState& state) override;
+    void answerRequest(UMockdevIoctlData* data, Client& state, unsigned long request,
+                       Outcome& outcome);
     bool needClaim(const Client& state, Outcome& outcome);
     uint8_t status();
-    void logRadioReport();
-    void releaseOnClose(Client& state);
     bool buildTestbed(const Setup& setup, std::string& why);
 
     uint8_t data_ = 0x00;
@@ -108,16 +87,11 @@ private:
     bool reverse_ = false;
     Client* owner_ = nullptr;
     bool exclusiveHeld_ = false;
-    std::optional<uint8_t> fixedStatus_;
 
-    std::ostringstream radioReport_;
     std::unique_ptr<SimulatedRadio> radio_;
 
     unsigned ioctls_ = 0;
     unsigned claims_ = 0;
     std::optional<Fault> claimFault_;
     std::optional<Fault> ioctlFault_;
-
-    UMockdevTestbed* testbed_ = nullptr;
-    UMockdevIoctlBase* handler_ = nullptr;
 };

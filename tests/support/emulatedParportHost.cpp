@@ -32,23 +32,15 @@ int main(int argc, char** argv) {
         {"dev-port", 0, 0, G_OPTION_ARG_NONE, &withDevPort, "A harmless /dev/port file", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
+    EmulatedParport::Setup setup;
     EmulatedHost host("emulatedParport");
     if (!host.parse(argc, argv, entries,
                     "A FIFO of commands while the program runs: status BYTE, radio, ioctl-error "
                     "ERRNO",
-                    "open() of /dev/parport0 fails from its N-th call on")) {
+                    "open() of /dev/parport0 fails from its N-th call on", setup) ||
+        !host.parseFault(claimError, setup.claimFault) ||
+        !host.parseFault(ioctlError, setup.ioctlFault)) {
         return testbedHostError;
-    }
-
-    EmulatedParport::Setup setup;
-    setup.log = host.log;
-    setup.simBusy = host.simBusy;
-    setup.status = host.status;
-    for (const auto& [text, fault] :
-         {std::pair{claimError, &setup.claimFault}, std::pair{ioctlError, &setup.ioctlFault}}) {
-        if (text != nullptr && !(*fault = emulatedDevice::parseFault(text))) {
-            return host.fail(std::string("not a fault: ") + text);
-        }
     }
     setup.noPort = noPort;
     setup.noDeviceFile = noDeviceFile;
@@ -59,18 +51,10 @@ int main(int argc, char** argv) {
     if (!port.start(setup, why)) {
         return host.fail(why);
     }
-    if (host.commands() != nullptr) {
-        port.followCommands(host.commands());
-    }
     // Nothing of the host's own parallel ports, and no direct I/O either.
     const TestbedOutcome outcome =
-        host.run(port.root(), "/dev/parport,/dev/lp,/dev/port,/proc/sys/dev/parport,/proc/parport",
+        host.run(port, "/dev/parport,/dev/lp,/dev/port,/proc/sys/dev/parport,/proc/parport",
                  "/dev/parport", "/dev/parport0");
-
-    // A client that never closed is noticed a little later: the log ends
-    // with it.
-    port.waitClosed(2000);
-    port.log(outcome.ending);
     if (withDevPort) {
         port.log("dev-port " + std::to_string(port.devPortSize()) + " bytes");
     }

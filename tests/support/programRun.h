@@ -12,13 +12,36 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace programRun {
+
+// umockdev's ioctl sockets live in the testbed under TMPDIR, and a unix
+// socket's path is short: a deep TMPDIR gives way to /tmp.
+void useShortTmpdir() {
+    if (qEnvironmentVariable("TMPDIR").size() > 40) {
+        qputenv("TMPDIR", "/tmp");
+    }
+}
+
+// A FIFO in folder for an emulated device's commands (its host's
+// --commands); empty when none can be made.
+QString commandFifo(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("commands"));
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+// Gives the device's host one command ("status 0x80"); false when it cannot.
+bool sendCommand(const QString& fifo, const QByteArray& line) {
+    QFile file(fifo);
+    return file.open(QIODevice::WriteOnly) && file.write(line + '\n') == line.size() + 1;
+}
 
 uint16_t freePort() {
     QTcpServer probe;
@@ -216,20 +239,30 @@ bool startedUp(Remote& remote) {
     return false;
 }
 
-// The operator's session on the simulated radio, 27205 kHz busy, its port
-// accesses traced to trace: the answers it had; none when it could not run.
-QStringList simulatedSession(const QString& folder, const QString& trace) {
-    const uint16_t tcpPort = freePort();
-    ProgramRun sim(folder, QString(), {},
-                   {QStringLiteral("--port=sim"), QStringLiteral("--sim-busy=27205"),
-                    QStringLiteral("--trace=") + trace,
-                    QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+// The channel the radio hears as busy in the operator's session, on the
+// simulated radio and behind every link's emulated device.
+const QString sessionBusy = QStringLiteral("--sim-busy=27205");
+
+// The operator's session on a run started with --rigctl-port=tcpPort, from
+// its first poll on, the run then ended by SIGTERM: the answers it had; none
+// when it could not run or did not end well.
+QStringList sessionOn(ProgramRun& run, uint16_t tcpPort) {
     Remote remote;
     if (!remote.connect(tcpPort) || !startedUp(remote)) {
         return {};
     }
     const QStringList answers = operatorSession(remote);
-    return sim.stop() == 0 ? answers : QStringList();
+    return run.stop() == 0 ? answers : QStringList();
+}
+
+// The operator's session on the simulated radio, its port accesses traced to
+// trace: the answers it had; none when it could not run.
+QStringList simulatedSession(const QString& folder, const QString& trace) {
+    const uint16_t tcpPort = freePort();
+    ProgramRun sim(folder, QString(), {},
+                   {QStringLiteral("--port=sim"), sessionBusy, QStringLiteral("--trace=") + trace,
+                    QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+    return sessionOn(sim, tcpPort);
 }
 
 // A link's run of the operator's session against the simulated radio's
@@ -244,17 +277,20 @@ void checkSameAsSimulated(const QStringList& answers, const QStringList& simAnsw
     QCOMPARE(hex(levels(reads)), hex(levels(traceBytes(trace, 'R'))));
 }
 
+// What the program says of a port lost while running.
+const QString portLostText = QStringLiteral("The radio cannot be driven any more");
+
 // What every link must do once its device is lost while the program runs,
-// the loss said (lost, on standard error) and why (the link's words): said
-// once; the key's state told as unknown when it was keyed; what needs the
-// radio answers as an I/O error while what is the program's own still
-// answers; the dead device asked nothing any more (busyReads counts the
-// busy reads it was asked); a signal still ends the run, no box holds it.
-void checkLoss(ProgramRun& run, Remote& remote, const QString& lost, const QString& why, bool keyed,
+// the loss said (portLostText, on standard error) and why (the link's
+// words): said once; the key's state told as unknown when it was keyed; what
+// needs the radio answers as an I/O error while what is the program's own
+// still answers; the dead device asked nothing any more (busyReads counts
+// the busy reads it was asked); a signal still ends the run, no box holds it.
+void checkLoss(ProgramRun& run, Remote& remote, const QString& why, bool keyed,
                const std::function<qsizetype()>& busyReads) {
     QTest::qWait(1500);
     const QString errors = run.errors();
-    QCOMPARE(errors.count(lost), 1);
+    QCOMPARE(errors.count(portLostText), 1);
     QVERIFY2(errors.contains(why), qPrintable(errors));
     QCOMPARE(errors.contains(QStringLiteral("The transmitter may still be keyed")), keyed);
     QVERIFY2(!errors.contains(QStringLiteral("was released")), qPrintable(errors));
@@ -267,13 +303,86 @@ void checkLoss(ProgramRun& run, Remote& remote, const QString& lost, const QStri
     // Choosing the VFO that later commands mean touches no radio.
     QCOMPARE(remote.ask(QStringLiteral("V VFOA")), QStringLiteral("RPRT 0"));
     QCOMPARE(remote.ask(QStringLiteral("v")), QStringLiteral("VFOA"));
-    QCOMPARE(run.errors().count(lost), 1);
+    QCOMPARE(run.errors().count(portLostText), 1);
 
     const qsizetype reads = busyReads();
     QTest::qWait(1500);
     QCOMPARE(busyReads(), reads);
 
     QCOMPARE(run.stop(), 0);
+}
+
+// A link's device lost while the program runs on the device's host.
+struct Loss {
+    // What a table of losses gives, row by row (addLossColumns()).
+    QStringList hostOptions; // among them the faults the device starts with
+    QByteArray fault;        // the host's command that ends the device; empty: hostOptions do
+    bool keyed = false;      // the transmitter keyed over the remote control first
+    QString finder;          // the remote command that meets the loss; empty: the poll
+    QString why;             // the link's words for the loss
+    // What the link's test adds.
+    QString host;       // the device's host program
+    QString portOption; // the program's --port=...
+    QString keyWritten; // the line of the host's log that shows the key written
+    QString finderAnswer = QStringLiteral("RPRT -6");
+    // The busy reads the device's log (its path) holds.
+    std::function<qsizetype(const QString&)> busyReads;
+};
+
+// The columns of a table of losses, as Loss names them.
+void addLossColumns() {
+    QTest::addColumn<QStringList>("hostOptions");
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<QString>("finder");
+    QTest::addColumn<QString>("why");
+}
+
+// The loss of the table's current row.
+Loss currentLoss() {
+    QFETCH(QStringList, hostOptions);
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, keyed);
+    QFETCH(QString, finder);
+    QFETCH(QString, why);
+    Loss loss;
+    loss.hostOptions = hostOptions;
+    loss.fault = fault;
+    loss.keyed = keyed;
+    loss.finder = finder;
+    loss.why = why;
+    return loss;
+}
+
+// Runs the program on the device until the loss, then checks what every link
+// must do after it (checkLoss).
+void checkLostWhileRunning(const Loss& loss) {
+    QTemporaryDir folder;
+    const QString commands = commandFifo(folder.path());
+    QVERIFY(!commands.isEmpty());
+    const uint16_t tcpPort = freePort();
+    ProgramRun run(folder.path(), loss.host,
+                   loss.hostOptions + QStringList{QStringLiteral("--commands"), commands},
+                   {loss.portOption, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+    Remote remote;
+    QVERIFY2(remote.connect(tcpPort), qPrintable(run.errors()));
+    if (loss.keyed || !loss.fault.isEmpty()) {
+        QVERIFY(startedUp(remote));
+    }
+    if (loss.keyed) {
+        QCOMPARE(remote.ask(QStringLiteral("T 1")), QStringLiteral("RPRT 0"));
+        QVERIFY(run.waitForLog(loss.keyWritten));
+    }
+    if (!loss.fault.isEmpty()) {
+        QVERIFY(sendCommand(commands, loss.fault));
+        QVERIFY(run.waitForLog(QStringLiteral("command ") + QString::fromLatin1(loss.fault)));
+    }
+    if (!loss.finder.isEmpty()) {
+        QCOMPARE(remote.ask(loss.finder), loss.finderAnswer);
+    }
+    QVERIFY2(run.waitForErrors(portLostText), qPrintable(run.errors()));
+
+    checkLoss(run, remote, loss.why, loss.keyed, [&] { return loss.busyReads(run.logPath()); });
 }
 
 } // namespace programRun
