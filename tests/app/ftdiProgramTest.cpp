@@ -81,9 +81,11 @@ void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
 
     QTemporaryDir folder;
     const uint16_t tcpPort = freePort();
-    ProgramRun run(
-        folder.path(), ftdiHost, hostOptions + QStringList{sessionBusy},
-        {QStringLiteral("--port=") + port, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+    // Traced too: the trace wraps this link as any other.
+    const QString linkTrace = folder.filePath(QStringLiteral("link.log"));
+    ProgramRun run(folder.path(), ftdiHost, hostOptions + QStringList{sessionBusy},
+                   {QStringLiteral("--port=") + port, QStringLiteral("--trace=") + linkTrace,
+                    QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
     const QStringList answers = sessionOn(run, tcpPort);
     QVERIFY2(!answers.isEmpty(), qPrintable(run.errors()));
 
@@ -107,6 +109,7 @@ void FtdiProgramTest::sameAnswersAndPinsAsTheSimulatedRadio() {
     QVERIFY(log.count(QStringLiteral("bulk-out 1 pins 10 = 0")) >= 1);
     QCOMPARE(std::accumulate(transfers.begin(), transfers.end(), std::size_t{0}),
              log.writes().size());
+    QCOMPARE(hex(traceBytes(linkTrace, 'W')), hex(log.writes()));
 
     // The adapter was the program's from start to end: claimed once, in
     // bit-bang mode with D0..D4 out before the first write; given back once

@@ -69,13 +69,17 @@ void GpioProgramTest::sameAnswersAndLinesAsTheSimulatedRadio() {
     // The same on the emulated chip, the same radio behind its lines.
     QTemporaryDir folder;
     const uint16_t tcpPort = freePort();
+    // Traced too: the trace wraps this link as any other.
+    const QString linkTrace = folder.filePath(QStringLiteral("link.log"));
     ProgramRun run(folder.path(), gpioHost, {sessionBusy},
-                   {gpioPort, QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
+                   {gpioPort, QStringLiteral("--trace=") + linkTrace,
+                    QStringLiteral("--rigctl-port=%1").arg(tcpPort)});
     const QStringList answers = sessionOn(run, tcpPort);
     QVERIFY2(!answers.isEmpty(), qPrintable(run.errors()));
 
     QVERIFY2(run.errors().contains(QStringLiteral("zelvar: driving ") + chipText +
-                                   QStringLiteral(" lines 17,27,22,23,24\n")),
+                                   QStringLiteral(" lines 17,27,22,23,24, traced to ") + linkTrace +
+                                   QLatin1Char('\n')),
              qPrintable(run.errors()));
     // The same answers, the busy display from the busy line (low while the
     // radio hears the channel), and every data-register write the simulated
@@ -89,6 +93,7 @@ void GpioProgramTest::sameAnswersAndLinesAsTheSimulatedRadio() {
     QVERIFY2(answers.contains(QStringLiteral("\\get_dcd -> 0")), qPrintable(answers.join('\n')));
     QCOMPARE(log.setValuesRequests(), qsizetype(traceBytes(trace, 'W').size()));
     QCOMPARE(log.getValuesRequests(), qsizetype(log.reads().size()));
+    QCOMPARE(hex(traceBytes(linkTrace, 'W')), hex(log.writes()));
 
     // The lines were requested once at start, the four outputs low, under
     // "zelvar", and released at the end, after the last write; one program
