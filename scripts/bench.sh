@@ -14,7 +14,10 @@
 # ZELVAR_IDLE_SECONDS (60; limit 0.5 % of one core), and the operator's slider
 # key step and push-to-talk key to the last port byte (limit 1 ms each). Then
 # rigctl set-and-get pairs over one connection against Hamlib's rigctld -m 1
-# (limit 1.0 times). Fails when any figure is over its limit.
+# (limit 1.0 times). Last, one load on the emulated FTDI adapter and on the
+# emulated GPIO chip through their real libraries, with the USB transfers (1)
+# and line-value requests (110) it took. Fails when any figure is over its
+# limit.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -132,57 +135,45 @@ print(f"rigctl F+f pair: zelvar {ours:.1f} us, rigctld -m 1 {theirs:.1f} us")
 print(f"  ratio{ratio:38.3f}   (limit 1){'' if ratio <= 1 else '   OVER'}")
 sys.exit(0 if ratio <= 1 else 1)
 PY
-# One load on the emulated FTDI adapter (the real backend, libftdi1 and
-# libusb, under tests/support's emulatedFtdi), and the USB transfers it takes:
-# it must be one. umockdev's sockets live under TMPDIR, whose path must be short.
-cmake --build "$build" --target bench_ftdiLoad emulatedFtdi >/dev/null
-ftdiLog="$build/ftdi.log"
-TMPDIR=/tmp ZELVAR_FTDI_LOG="$ftdiLog" "$build/tests/emulatedFtdi" --log "$ftdiLog" -- \
-  "$build/bench/bench_ftdiLoad" --benchmark_format=json --benchmark_out="$build/ftdi.json" \
-  >/dev/null 2>&1 || status=1
-python3 - "$build/ftdi.json" <<'PY' || status=1
+# One load on an emulated device, through the real backend and its library
+# under tests/support's host of the device, and how many of the device's
+# requests it took, which must be what the link promises: one USB transfer
+# on the FTDI adapter, one line-value request per write (110) on the GPIO
+# chip. Most of the time is the emulation's round trips to the device's
+# host, not the link's. umockdev's sockets live under TMPDIR, whose path
+# must be short.
+emulatedLoad() { # LABEL BENCHMARK HOST LOG_VARIABLE COUNTER WORDS EXPECTED
+  local label=$1 target=$2 host=$3 logVariable=$4 counter=$5 words=$6 expected=$7
+  local log="$build/$target.log"
+  cmake --build "$build" --target "$target" "$host" >/dev/null
+  env TMPDIR=/tmp "$logVariable=$log" "$build/tests/$host" --log "$log" --time-limit 600 -- \
+    "$build/bench/$target" --benchmark_format=json --benchmark_out="$build/$target.json" \
+    >/dev/null 2>&1 || return 1
+  python3 - "$build/$target.json" "$label" "$counter" "$words" "$expected" <<'PY'
 import json, sys
 
-with open(sys.argv[1]) as f:
-    runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type") == "iteration"]
-if not runs or any(r.get("error_occurred") for r in runs):
-    print("FTDI load: no run" + "".join(f" ({r.get('error_message')})" for r in runs[:1]))
-    sys.exit(1)
-fastest = min(r["real_time"] for r in runs)
-transfers = max(r["transfers_per_load"] for r in runs)
-print()
-print(f"one load on the emulated FTDI adapter: {fastest:.0f} us (fastest of {len(runs)}), "
-      f"{transfers:g} USB transfer(s) per load   (must be 1){'' if transfers == 1 else '   OVER'}")
-sys.exit(0 if transfers == 1 else 1)
-PY
-
-# One load on the emulated GPIO chip (the real backend and libgpiod, under
-# tests/support's emulatedGpio), and the line-value requests it makes: one
-# per write, 110. Most of its time is the emulation's round trips to the
-# chip's host, not the link's.
-cmake --build "$build" --target bench_gpioLoader emulatedGpio >/dev/null
-gpioLog="$build/gpio.log"
-TMPDIR=/tmp ZELVAR_GPIO_LOG="$gpioLog" "$build/tests/emulatedGpio" --log "$gpioLog" \
-  --time-limit 600 -- "$build/bench/bench_gpioLoader" --benchmark_format=json \
-  --benchmark_out="$build/gpio.json" >/dev/null 2>&1 || status=1
-python3 - "$build/gpio.json" <<'PY' || status=1
-import json, sys
-
+path, label, counter, words, expected = sys.argv[1:6]
+expected = float(expected)
 try:
-    with open(sys.argv[1]) as f:
+    with open(path) as f:
         runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type") == "iteration"]
 except (OSError, ValueError):
     runs = []
 good = [r for r in runs if not r.get("error_occurred")]
-if not good:
-    print("GPIO load: no run" + "".join(f" ({r.get('error_message')})" for r in runs[:1]))
+if not good or len(good) != len(runs):
+    print(f"load on the {label}: no run" + "".join(f" ({r.get('error_message')})" for r in runs[:1]))
     sys.exit(1)
-requests = {r["requests_per_load"] for r in good}
-right = requests == {110}
+counts = sorted({r[counter] for r in good})
+right = counts == [expected]
 print()
-print(f"one load on the emulated GPIO chip: {min(r['real_time'] for r in good):.0f} us "
-      f"(fastest of {len(good)}), {', '.join(f'{n:g}' for n in sorted(requests))} line-value "
-      f"requests per load   (must be 110){'' if right else '   WRONG'}")
+print(f"one load on the emulated {label}: {min(r['real_time'] for r in good):.0f} us "
+      f"(fastest of {len(good)}), {', '.join(f'{n:g}' for n in counts)} {words} per load"
+      f"   (must be {expected:g}){'' if right else '   WRONG'}")
 sys.exit(0 if right else 1)
 PY
+}
+emulatedLoad "FTDI adapter" bench_ftdiLoad emulatedFtdi ZELVAR_FTDI_LOG transfers_per_load \
+  "USB transfers" 1 || status=1
+emulatedLoad "GPIO chip" bench_gpioLoader emulatedGpio ZELVAR_GPIO_LOG requests_per_load \
+  "line-value requests" 110 || status=1
 exit "$status"
