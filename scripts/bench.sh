@@ -174,6 +174,6 @@ PY
 }
 emulatedLoad "FTDI adapter" bench_ftdiLoad emulatedFtdi ZELVAR_FTDI_LOG transfers_per_load \
   "USB transfers" 1 || status=1
-emulatedLoad "GPIO chip" bench_gpioLoader emulatedGpio ZELVAR_GPIO_LOG requests_per_load \
+emulatedLoad "GPIO chip" bench_gpioLoad emulatedGpio ZELVAR_GPIO_LOG requests_per_load \
   "line-value requests" 110 || status=1
 exit "$status"
