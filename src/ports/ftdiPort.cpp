@@ -312,11 +312,11 @@ void FtdiPort::beginRun() {
 
 void FtdiPort::endRun() {
     inRun_ = false;
-    std::vector<uint8_t> bytes;
-    bytes.swap(run_);
-    if (!bytes.empty()) {
-        send(bytes.data(), static_cast<int>(bytes.size()));
+    // Sent from where they were collected; kept room serves the next load.
+    if (!run_.empty()) {
+        send(run_.data(), static_cast<int>(run_.size()));
     }
+    run_.clear();
 }
 
 uint8_t FtdiPort::readStatus() {
