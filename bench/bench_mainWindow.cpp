@@ -8,6 +8,7 @@
 #include "ports/simulatedRadio.h"
 #include "radio/radioLink.h"
 #include "radio/stationState.h"
+#include "station/stationCore.h"
 #include "widgets/helpViewer.h"
 #include "widgets/pushToTalkButton.h"
 #include "widgets/slider.h"
@@ -48,14 +49,16 @@ private:
 };
 
 struct Bench {
-    Bench() : radio({}, nowhere), port(radio), link(station, port), help(QString()) {
+    Bench()
+        : radio({}, nowhere), port(radio), link(station, port), core(station, link),
+          help(QString()) {
         qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-        window = std::make_unique<MainWindow>(station, link, help);
+        window = std::make_unique<MainWindow>(core, help);
         pollTimer()->stop();
-        window->onPoll(); // the VFO on its start-up frequency
+        core.onPoll(); // the VFO on its start-up frequency
         pollTimer()->stop();
     }
-    QTimer* pollTimer() const { return window->findChild<QTimer*>(QStringLiteral("pollTimer")); }
+    QTimer* pollTimer() const { return core.findChild<QTimer*>(QStringLiteral("pollTimer")); }
     template <typename T> T* control(const char* name) const {
         return window->findChild<T*>(QString::fromLatin1(name));
     }
@@ -71,6 +74,7 @@ struct Bench {
     SimulatedRadio radio;
     StampingPort port;
     RadioLink link;
+    StationCore core;
     HelpViewer help;
     std::unique_ptr<MainWindow> window;
 };

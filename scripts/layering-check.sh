@@ -7,9 +7,10 @@
 #   radio                                   the radio, its state and its link
 #   ports     -> radio                      the ports the radio hangs on
 #   settings  -> radio                      the settings file
-#   widgets                                 behaviour widgets, error box, fonts, help
-#   mainWindow, bandDialog, channelDialog  -> widgets, settings, radio
-#   remote    -> radio                      the NET rigctl protocol and server
+#   station   -> settings, radio            the operating state and the transmitter guard
+#   widgets   -> station                    behaviour widgets, error box, fonts, help
+#   mainWindow, bandDialog, channelDialog  -> widgets, station, settings, radio
+#   remote    -> station, radio             the NET rigctl protocol and server
 #   app       -> everything                 main(), the wiring of it all
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../src"
@@ -18,12 +19,13 @@ declare -A allowed=(
     [radio]=""
     [ports]="radio"
     [settings]="radio"
-    [widgets]=""
-    [mainWindow]="widgets settings radio"
-    [bandDialog]="widgets settings radio"
-    [channelDialog]="widgets settings radio"
-    [remote]="radio"
-    [app]="radio ports settings widgets mainWindow bandDialog channelDialog remote"
+    [station]="settings radio"
+    [widgets]="station"
+    [mainWindow]="widgets station settings radio"
+    [bandDialog]="widgets station settings radio"
+    [channelDialog]="widgets station settings radio"
+    [remote]="station radio"
+    [app]="radio ports settings station widgets mainWindow bandDialog channelDialog remote"
 )
 
 status=0

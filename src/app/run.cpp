@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run.h"
 
-#include "app/mainWindowControl.h"
 #include "app/programFiles.h"
 #include "app/rigctlServerLoader.h"
 #include "app/shutdownSignals.h"
@@ -32,8 +31,8 @@ QIcon windowIcon() {
 
 } // namespace
 
-StationWindows::StationWindows(StationState& station, RadioLink& link, HelpViewer& help)
-    : mainWindow(station, link, help), station_(station) {
+StationWindows::StationWindows(StationState& station, StationCore& core, HelpViewer& help)
+    : mainWindow(core, help), station_(station), core_(core) {
     mainWindow.setDialogMaker([this] { buildDialogs(); });
     afterFirstFrame(mainWindow, [this] { buildDialogs(); });
 }
@@ -52,7 +51,7 @@ void StationWindows::buildDialogs() {
     if (bandDialog_ != nullptr) {
         return;
     }
-    bandDialog_ = std::make_unique<BandDialog>(station_, mainWindow.tuningSlider());
+    bandDialog_ = std::make_unique<BandDialog>(core_);
     channelDialog_ = std::make_unique<ChannelDialog>(station_);
     mainWindow.setDialogs(bandDialog_.get(), channelDialog_.get());
 }
@@ -89,21 +88,24 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
         });
     }
     int status = 0;
+    StationCore core(station, link);
+    core.setErrorHandler([](const QString& text) { showErrorBox(text); });
+    core.setRemoteTransmitLimit(options.txTimeoutSeconds);
     {
-        StationWindows windows(station, link, help);
+        StationWindows windows(station, core, help);
+        core.start();
         // Reading the icon's PNGs (and looking up Qt's image plugins to do
         // it) would hold up the first frame by milliseconds; window managers
         // and task bars take an icon set a moment later as well.
         afterFirstFrame(windows.mainWindow, [] { QApplication::setWindowIcon(windowIcon()); });
-        MainWindowControl control(windows.mainWindow, station, link, options.txTimeoutSeconds);
         if (remote) {
-            remote->setRadio(&control);
+            remote->setRadio(&core);
         }
         // A signal ends the run whatever box or dialog is up and waiting for
         // the operator: the transmitter goes off at once, then every event
         // loop, the boxes' too, is left.
-        ShutdownSignals shutdown([&windows, &link] {
-            link.releaseTransmitterIfKeyed();
+        ShutdownSignals shutdown([&windows, &core] {
+            core.transmitter().releaseAtEnd();
             windows.mainWindow.close();
             QCoreApplication::exit(0);
         });
@@ -112,7 +114,7 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
         remote.reset();
     }
     // A run ended while PUSH TO TALK was held must not leave the radio on the air.
-    link.releaseTransmitterIfKeyed();
-    help.helpCommand(HelpViewer::helpQuit, 0);
+    core.transmitter().releaseAtEnd();
+    help.close();
     return status;
 }

@@ -8,6 +8,7 @@
 #include "radio/port.h"
 #include "radio/radioLink.h"
 #include "radio/stationState.h"
+#include "station/stationCore.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ class HelpViewer;
 // for, whichever is sooner. They live until the run ends.
 class StationWindows {
 public:
-    StationWindows(StationState& station, RadioLink& link, HelpViewer& help);
+    StationWindows(StationState& station, StationCore& core, HelpViewer& help);
     StationWindows(const StationWindows&) = delete;
     StationWindows& operator=(const StationWindows&) = delete;
 
@@ -32,13 +33,15 @@ private:
     void buildDialogs();
 
     StationState& station_;
+    StationCore& core_;
     std::unique_ptr<BandDialog> bandDialog_;
     std::unique_ptr<ChannelDialog> channelDialog_;
 };
 
-// Sets up the application, creates the windows and runs the event loop until
-// the main window closes; then the windows go, a keyed transmitter is released and the
-// help window is closed. The station state must already be loaded. With a
+// Sets up the application, creates the station core and the windows and runs
+// the event loop until the main window closes; then the windows go, the
+// core's transmitter guard releases a keyed transmitter and the help window
+// is closed. The station state must already be loaded. With a
 // rigctl port in the options the remote-control server listens there before
 // any window opens; a port it cannot have ends the run with status 2.
 int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options);

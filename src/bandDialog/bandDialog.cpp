@@ -3,6 +3,7 @@
 
 #include "radio/synthesizer.h"
 #include "radio/tuning.h"
+#include "station/stationCore.h"
 #include "widgets/errorBox.h"
 #include "widgets/fonts.h"
 #include "widgets/slider.h"
@@ -52,9 +53,8 @@ void showLimit(QLabel& label, int step) {
 
 } // namespace
 
-BandDialog::BandDialog(StationState& station, Slider& tuningSlider, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      station_(station), tuningSlider_(tuningSlider) {
+BandDialog::BandDialog(StationCore& core, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), core_(core) {
     setWindowTitle(QStringLiteral("frequensy_setup"));
     centreOnFirstShow(*this);
     setFixedSize(393, 136);
@@ -119,8 +119,8 @@ void BandDialog::closeEvent(QCloseEvent* event) {
 }
 
 void BandDialog::onFill() {
-    lowerSlider_->setPosition(tuning::vfoStepOf(station_.bandLowKhz));
-    upperSlider_->setPosition(tuning::vfoStepOf(station_.bandHighKhz));
+    lowerSlider_->setPosition(tuning::vfoStepOf(core_.bandLowKhz()));
+    upperSlider_->setPosition(tuning::vfoStepOf(core_.bandHighKhz()));
     fillTimer_->stop();
 }
 
@@ -135,10 +135,8 @@ void BandDialog::onLowerChanged() {
 }
 
 void BandDialog::onOk() {
-    station_.bandHighKhz = tuning::khzOfVfoStep(upperSlider_->position());
-    station_.bandLowKhz = tuning::khzOfVfoStep(lowerSlider_->position());
-    tuningSlider_.setMinimum(tuning::vfoStepOf(station_.bandLowKhz));
-    tuningSlider_.setMaximum(tuning::vfoStepOf(station_.bandHighKhz));
+    core_.onBandLimitsApplied(tuning::khzOfVfoStep(lowerSlider_->position()),
+                              tuning::khzOfVfoStep(upperSlider_->position()));
     hide();
 }
 

@@ -1,25 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "radio/stationState.h"
-
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 class QTimer;
 class Slider;
+class StationCore;
 
 // The band-limits dialog: two sliders for the VFO band's upper and lower
 // limits in 5 kHz steps over 26000 .. 28000 kHz, kept at least 50 kHz apart.
 // Filled once from the station state a second after it is created; OK
-// applies the limits to the station state and to the tuning slider's range,
+// applies the limits to the station, which narrows its tuning range at once;
 // CANCEL only hides. The settings file is written elsewhere (OFF, the channel
 // dialog's OK).
 class BandDialog : public QWidget {
     Q_OBJECT
 public:
-    BandDialog(StationState& station, Slider& tuningSlider, QWidget* parent = nullptr);
+    explicit BandDialog(StationCore& core, QWidget* parent = nullptr);
 
     void onFill();
     void onUpperChanged();
@@ -31,8 +30,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    StationState& station_;
-    Slider& tuningSlider_;
+    StationCore& core_;
     QLabel* titleLabel_ = nullptr;
     Slider* upperSlider_ = nullptr;
     Slider* lowerSlider_ = nullptr;

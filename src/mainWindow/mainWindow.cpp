@@ -2,7 +2,7 @@
 #include "mainWindow/mainWindow.h"
 
 #include "radio/tuning.h"
-#include "settings/stationSettings.h"
+#include "station/stationCore.h"
 #include "widgets/errorBox.h"
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QShortcut>
-#include <QTimer>
 
 namespace {
 
@@ -25,70 +24,84 @@ const QColor yellow(255, 255, 0);
 
 const QString notBusyText = QStringLiteral("   ");
 
-constexpr int pollMs = 200;
 constexpr int buttonHeight = 22;
 constexpr int rowPitch = 24; // the second row of buttons, and the columns of M1 .. M8
 
 } // namespace
 
-MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help, QWidget* parent)
+MainWindow::MainWindow(StationCore& core, HelpViewer& help, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      station_(station), link_(link), help_(help) {
+      core_(core), help_(help) {
     setWindowTitle(QStringLiteral("ZELVAR "));
     setFixedSize(393, 105);
     setFont(windowFont(sansSerifFace, 11));
+    buildControls();
+    nameControlsForScreenReaders();
+    addFunctionKeys();
+    // The window is built: from here on the controls run their handlers.
+    connectControls();
+    pushToTalk_->setFocus(Qt::OtherFocusReason);
+    centreOnScreen(*this);
+    show();
+}
 
-    auto speedButton = [this](const QString& caption, const QString& name, SpeedButtonGroup* group,
-                              int left, int top, int width) {
-        auto* button = new SpeedButton(caption, group, this);
-        button->setGeometry(left, top, width, buttonHeight);
-        button->setObjectName(name);
-        return button;
-    };
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    core_.setView(nullptr);
+}
+
+SpeedButton* MainWindow::addSpeedButton(const QString& caption, const QString& name,
+                                        SpeedButtonGroup* group, QRect place) {
+    auto* button = new SpeedButton(caption, group, this);
+    button->setGeometry(place);
+    button->setObjectName(name);
+    return button;
+}
+
+IndicatorLabel* MainWindow::addIndicator(const QFont& font, Qt::Alignment alignment,
+                                         const QString& name, QRect place) {
+    auto* label = new IndicatorLabel(font, alignment, this);
+    label->setGeometry(place);
+    label->setFixedSize(place.size());
+    label->setBackground(aqua);
+    label->setObjectName(name);
+    return label;
+}
+
+void MainWindow::buildControls() {
     // M1 .. M4 on the top row, M5 .. M8 below them.
     for (int k = 1; k <= channelCount; ++k) {
         const int column = (k - 1) % 4;
         const int row = (k - 1) / 4;
         channelButtons_[static_cast<std::size_t>(k - 1)] =
-            speedButton(QStringLiteral("M%1").arg(k), QStringLiteral("channelButton%1").arg(k),
-                        &modeGroup_, column * rowPitch, row * rowPitch, 23);
+            addSpeedButton(QStringLiteral("M%1").arg(k), QStringLiteral("channelButton%1").arg(k),
+                           &modeGroup_, {column * rowPitch, row * rowPitch, 23, buttonHeight});
     }
-    vfoButton_ =
-        speedButton(QStringLiteral("VFO"), QStringLiteral("vfoButton"), &modeGroup_, 104, 0, 33);
-    scanButton_ = speedButton(QStringLiteral("SCAN"), QStringLiteral("scanButton"), &scanGroup_,
-                              104, rowPitch, 33);
+    vfoButton_ = addSpeedButton(QStringLiteral("VFO"), QStringLiteral("vfoButton"), &modeGroup_,
+                                {104, 0, 33, buttonHeight});
+    scanButton_ = addSpeedButton(QStringLiteral("SCAN"), QStringLiteral("scanButton"), &scanGroup_,
+                                 {104, rowPitch, 33, buttonHeight});
     vfoButton_->setDown(true);
 
-    auto indicator = [this](const QFont& font, Qt::Alignment alignment, const char* name,
-                            QRect place) {
-        auto* label = new IndicatorLabel(font, alignment, this);
-        label->setGeometry(place);
-        label->setFixedSize(place.size());
-        label->setBackground(aqua);
-        label->setObjectName(QString::fromLatin1(name));
-        return label;
-    };
-    transmitIndicator_ = indicator(windowFont(sansSerifFace, 19), Qt::AlignLeft,
-                                   "transmitIndicator", {144, 0, 41, 25});
-    busyIndicator_ = indicator(windowFont(sansSerifFace, 13, true), Qt::AlignLeft, "busyIndicator",
-                               {144, rowPitch, 41, 17});
-    frequencyDisplay_ = indicator(windowFont(tahomaFace, 32, true), Qt::AlignHCenter,
-                                  "frequencyDisplay", {184, 0, 169, 41});
+    transmitIndicator_ = addIndicator(windowFont(sansSerifFace, 19), Qt::AlignLeft,
+                                      QStringLiteral("transmitIndicator"), {144, 0, 41, 25});
+    busyIndicator_ = addIndicator(windowFont(sansSerifFace, 13, true), Qt::AlignLeft,
+                                  QStringLiteral("busyIndicator"), {144, rowPitch, 41, 17});
+    frequencyDisplay_ = addIndicator(windowFont(tahomaFace, 32, true), Qt::AlignHCenter,
+                                     QStringLiteral("frequencyDisplay"), {184, 0, 169, 41});
 
-    offButton_ =
-        speedButton(QStringLiteral("OFF"), QStringLiteral("offButton"), nullptr, 360, 0, 33);
-    helpButton_ = speedButton(QStringLiteral("HELP"), QStringLiteral("helpButton"), nullptr, 360,
-                              rowPitch, 33);
+    offButton_ = addSpeedButton(QStringLiteral("OFF"), QStringLiteral("offButton"), nullptr,
+                                {360, 0, 33, buttonHeight});
+    helpButton_ = addSpeedButton(QStringLiteral("HELP"), QStringLiteral("helpButton"), nullptr,
+                                 {360, rowPitch, 33, buttonHeight});
 
+    // The slider shows the station's tuning range, which holds its range,
+    // position and steps.
     tuningSlider_ = new Slider(this);
     tuningSlider_->setObjectName(QStringLiteral("tuningSlider"));
     tuningSlider_->setGeometry(0, 48, 393, 17);
-    tuningSlider_->setMinimum(0);
-    tuningSlider_->setMaximum(5600);
-    tuningSlider_->setPosition(0);
-    tuningSlider_->setLineStep(1);
-    tuningSlider_->setPageStep(2);
+    tuningSlider_->bindModel(core_.tuningRange());
     tuningSlider_->setTickInterval(20);
     tuningSlider_->setTicksBelow(true);
 
@@ -96,13 +109,11 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
     pushToTalk_->setObjectName(QStringLiteral("pushToTalk"));
     pushToTalk_->setGeometry(0, 72, 393, 33);
     pushToTalk_->setArrowFocusTarget(tuningSlider_);
+}
 
-    pollTimer_ = new QTimer(this);
-    pollTimer_->setObjectName(QStringLiteral("pollTimer"));
-    pollTimer_->setInterval(pollMs);
-
-    // What a screen reader says of each control; the indicators, the display
-    // and the slider say what they show, and change their names with it.
+// What a screen reader says of each control; the indicators, the display
+// and the slider say what they show, and change their names with it.
+void MainWindow::nameControlsForScreenReaders() {
     setAccessibleName(QStringLiteral("ZELVAR"));
     for (int k = 1; k <= channelCount; ++k) {
         SpeedButton* button = channelButtons_[static_cast<std::size_t>(k - 1)];
@@ -127,10 +138,12 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
     announce(busyIndicator_, QStringLiteral("Channel busy or free"));
     announce(frequencyDisplay_, QStringLiteral("Frequency display"));
     announce(tuningSlider_, QStringLiteral("Tuning"));
+}
 
-    // Every function has a key that types no character, so that none can key
-    // the transmitter through PUSH TO TALK by a slip: F1 .. F8 the channels,
-    // F9 VFO, F10 SCAN, F11 the display, F12 HELP, Shift+F12 OFF.
+// Every function has a key that types no character, so that none can key
+// the transmitter through PUSH TO TALK by a slip: F1 .. F8 the channels,
+// F9 VFO, F10 SCAN, F11 the display, F12 HELP, Shift+F12 OFF.
+void MainWindow::addFunctionKeys() {
     auto key = [this](QKeySequence keys, std::function<void()> action) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -138,39 +151,33 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
                 [action = std::move(action)] { guarded(action); });
     };
     for (int k = 1; k <= channelCount; ++k) {
-        key(QKeySequence(Qt::Key_F1 + (k - 1)), [this, k] { clickChannel(k); });
+        key(QKeySequence(Qt::Key_F1 + (k - 1)), [this, k] { core_.onChannelClicked(k); });
     }
-    key(QKeySequence(Qt::Key_F9), [this] { clickVfo(); });
-    key(QKeySequence(Qt::Key_F10), [this] { scanButton_->click(); });
+    key(QKeySequence(Qt::Key_F9), [this] { core_.onVfoClicked(); });
+    key(QKeySequence(Qt::Key_F10), [this] { core_.onScanClicked(); });
     key(QKeySequence(Qt::Key_F11), [this] { onDisplayClicked(); });
-    key(QKeySequence(Qt::Key_F12), [this] { helpButton_->click(); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_F12), [this] { offButton_->click(); });
+    key(QKeySequence(Qt::Key_F12), [this] { onHelpClicked(); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F12), [this] { onOffClicked(); });
+}
 
-    // The window is built: from here on the controls run their handlers.
-    tuningSlider_->setOnChange([this] { onTuningChanged(); });
+void MainWindow::connectControls() {
     for (int k = 1; k <= channelCount; ++k) {
         channelButtons_[static_cast<std::size_t>(k - 1)]->setOnClick(
-            [this, k] { onChannelClicked(k); });
+            [this, k] { core_.onChannelClicked(k); });
     }
-    vfoButton_->setOnClick([this] { onVfoClicked(); });
+    vfoButton_->setOnClick([this] { core_.onVfoClicked(); });
+    scanButton_->setOnClick([this] { core_.onScanClicked(); });
     offButton_->setOnClick([this] { onOffClicked(); });
     helpButton_->setOnClick([this] { onHelpClicked(); });
     frequencyDisplay_->setOnClick([this] { onDisplayClicked(); });
-    pushToTalk_->setOnPress([this](TalkInput) { onPushToTalkPressed(); });
-    pushToTalk_->setOnRelease([this](TalkInput) { onPushToTalkReleased(); });
-    connect(pollTimer_, &QTimer::timeout, this, [this] { guarded([&] { onPoll(); }); });
-    link_.setHooks(this);
+    pushToTalk_->setOnPress([this](const TalkInput& input) {
+        core_.onPushToTalkPressed(input.device == TalkInput::Device::Key
+                                      ? TransmitHolder::key(input.code)
+                                      : TransmitHolder::mouseButton(input.code));
+    });
+    pushToTalk_->setOnRelease([this](const TalkInput&) { core_.onPushToTalkReleased(); });
+    core_.setView(this);
     qApp->installEventFilter(this);
-
-    pollTimer_->start();
-    pushToTalk_->setFocus(Qt::OtherFocusReason);
-    centreOnScreen(*this);
-    show();
-}
-
-MainWindow::~MainWindow() {
-    qApp->removeEventFilter(this);
-    link_.setHooks(nullptr);
 }
 
 void MainWindow::setDialogs(QWidget* bandDialog, QWidget* channelDialog) {
@@ -180,11 +187,6 @@ void MainWindow::setDialogs(QWidget* bandDialog, QWidget* channelDialog) {
 
 void MainWindow::setDialogMaker(std::function<void()> makeDialogs) {
     makeDialogs_ = std::move(makeDialogs);
-}
-
-void MainWindow::showOnDisplay(const QString& text) {
-    frequencyDisplay_->setText(text);
-    describeDisplay();
 }
 
 // The accessible name changes with what the control shows, so that a screen
@@ -202,21 +204,62 @@ void MainWindow::describeDisplay() {
     }
     if (text == QStringLiteral("-ERROR- ")) {
         announce(frequencyDisplay_, QStringLiteral("Error: outside the band 26000 to 28000 kHz"));
-    } else if (vfoMode()) {
+    } else if (core_.vfoMode()) {
         announce(frequencyDisplay_, QStringLiteral("Frequency %1 kHz").arg(text));
     } else {
-        announce(frequencyDisplay_,
-                 QStringLiteral("Memory channel %1, %2").arg(currentChannel_).arg(text.trimmed()));
+        announce(frequencyDisplay_, QStringLiteral("Memory channel %1, %2")
+                                        .arg(core_.currentChannel())
+                                        .arg(text.trimmed()));
     }
 }
 
-// The radio may be on the air with nobody able to tell: the window stops
-// claiming anything of it and says why, in a box that waits for nobody, so
-// that OFF, the close box and the signals still end the run.
-void MainWindow::portFailed(const QString& message) {
-    pollTimer_->stop();
-    showReceiving();
-    showNotBusy();
+void MainWindow::showDisplay(const QString& text) {
+    frequencyDisplay_->setText(text);
+    describeDisplay();
+}
+
+// A button put down by program runs no handler.
+void MainWindow::showModeButton(int selection) {
+    if (selection == StationCore::vfoSelected) {
+        vfoButton_->setDown(true);
+    } else {
+        channelButtons_[static_cast<std::size_t>(selection - 1)]->setDown(true);
+    }
+}
+
+void MainWindow::showTransmitting(bool transmitting) {
+    transmitIndicator_->setBackground(transmitting ? red : aqua);
+    transmitIndicator_->setText(transmitting ? QStringLiteral("TX-") : QStringLiteral("RX-"));
+    announce(transmitIndicator_,
+             transmitting ? QStringLiteral("Transmitting") : QStringLiteral("Receiving"));
+}
+
+void MainWindow::showBusy(bool busy) {
+    busyIndicator_->setBackground(busy ? yellow : aqua);
+    busyIndicator_->setText(busy ? QStringLiteral("BUSY") : notBusyText);
+    announce(busyIndicator_,
+             busy ? QStringLiteral("Channel busy") : QStringLiteral("Channel free"));
+}
+
+void MainWindow::showScanning(bool scanning) {
+    scanButton_->setDown(scanning);
+}
+
+void MainWindow::showTuned() {
+    if (core_.vfoMode()) {
+        announce(
+            tuningSlider_,
+            QStringLiteral("Tuning, %1 kHz").arg(tuning::khzOfVfoStep(core_.tuning().vfoStep)));
+    } else {
+        announce(tuningSlider_,
+                 QStringLiteral("Tuning, memory channel %1").arg(core_.currentChannel()));
+    }
+}
+
+// The window stops claiming anything of the radio and says why, in a box
+// that waits for nobody, so that OFF, the close box and the signals still
+// end the run.
+void MainWindow::showPortLost(const QString& message) {
     setWindowTitle(QStringLiteral("ZELVAR - port lost"));
     auto* box = new QMessageBox(QMessageBox::Critical,
                                 applicationTitle(QCoreApplication::applicationFilePath()),
@@ -227,75 +270,11 @@ void MainWindow::portFailed(const QString& message) {
     box->show();
 }
 
-// Enabling a running timer leaves its period alone; disabling and enabling
-// again starts a new one. A lost port is not polled any more.
-void MainWindow::setPollTimerEnabled(bool enabled) {
-    if (link_.portHasFailed()) {
-        pollTimer_->stop();
-    } else if (!enabled) {
-        pollTimer_->stop();
-    } else if (!pollTimer_->isActive()) {
-        pollTimer_->start();
-    }
-}
-
-bool MainWindow::vfoMode() const {
-    return vfoButton_->isDown();
-}
-
-void MainWindow::selectVfoRange() {
-    tuningSlider_->setMinimum(tuning::vfoStepOf(station_.bandLowKhz));
-    tuningSlider_->setMaximum(tuning::vfoStepOf(station_.bandHighKhz));
-}
-
-void MainWindow::selectChannelRange() {
-    tuningSlider_->setMinimum(tuning::firstChannel);
-    tuningSlider_->setMaximum(tuning::lastChannel);
-}
-
-void MainWindow::onTuningChanged() {
-    if (vfoMode()) {
-        // Narrowing the range may move the position and run this again,
-        // nested, before the steps below.
-        selectVfoRange();
-        const int32_t step = tuningSlider_->position();
-        const int32_t khz = tuning::khzOfVfoStep(step);
-        station_.displayText = QString::number(khz);
-        tuning_ = {step, khz, khz};
-        announce(tuningSlider_, QStringLiteral("Tuning, %1 kHz").arg(khz));
-        link_.loadSynthesizer(khz);
-        return;
-    }
-    selectChannelRange();
-    const int k = tuningSlider_->position();
-    if (k >= tuning::firstChannel && k <= tuning::lastChannel) {
-        channelButtons_[static_cast<std::size_t>(k - 1)]->setDown(true);
-        currentChannel_ = k;
-        const Channel& channel = station_.channels[k];
-        station_.displayText = channel.name;
-        tuning_.receiveKhz = channel.receiveKhz;
-        tuning_.transmitKhz = channel.transmitKhz;
-    }
-    announce(tuningSlider_, QStringLiteral("Tuning, memory channel %1").arg(currentChannel_));
-    showOnDisplay(station_.displayText);
-    link_.loadSynthesizer(tuning_.receiveKhz);
-}
-
-void MainWindow::onChannelClicked(int channel) {
-    selectChannelRange();
-    tuningSlider_->setPosition(channel);
-}
-
-void MainWindow::onVfoClicked() {
-    selectVfoRange();
-    tuningSlider_->setPosition(tuning_.vfoStep);
-}
-
 void MainWindow::onDisplayClicked() {
     if (bandDialog_ == nullptr && channelDialog_ == nullptr && makeDialogs_) {
         makeDialogs_();
     }
-    QWidget* dialog = vfoMode() ? bandDialog_ : channelDialog_;
+    QWidget* dialog = core_.vfoMode() ? bandDialog_ : channelDialog_;
     if (dialog == nullptr) {
         return;
     }
@@ -305,105 +284,19 @@ void MainWindow::onDisplayClicked() {
 }
 
 void MainWindow::onHelpClicked() {
-    help_.helpCommand(HelpViewer::helpContents, 0);
+    help_.openContents();
 }
 
 void MainWindow::onOffClicked() {
-    const int32_t startKhz = tuning::khzOfVfoStep(tuning_.vfoStep);
-    station_.startKhz = startKhz;
-    saveSettings(station_, startKhz);
+    core_.saveSettingsAtOff();
     close();
 }
 
-void MainWindow::showReceiving() {
-    transmitIndicator_->setBackground(aqua);
-    transmitIndicator_->setText(QStringLiteral("RX-"));
-    announce(transmitIndicator_, QStringLiteral("Receiving"));
-}
-
-void MainWindow::showNotBusy() {
-    busyIndicator_->setBackground(aqua);
-    busyIndicator_->setText(notBusyText);
-    announce(busyIndicator_, QStringLiteral("Channel free"));
-}
-
-void MainWindow::onPoll() {
-    if (tuning_.vfoStep == 0) {
-        // The first tick sets the VFO up on the start-up frequency.
-        tuning_.vfoStep = tuning::vfoStepOf(station_.startKhz);
-        tuningSlider_->setPosition(tuning::vfoStepOf(station_.startKhz));
-        transmitIndicator_->setText(QStringLiteral("RX-"));
-        announce(transmitIndicator_, QStringLiteral("Receiving"));
-    }
-    if (link_.busy()) {
-        busyIndicator_->setBackground(yellow);
-        busyIndicator_->setText(QStringLiteral("BUSY"));
-        announce(busyIndicator_, QStringLiteral("Channel busy"));
-        return;
-    }
-    showNotBusy();
-    if (scanButton_->isDown()) {
-        if (tuningSlider_->position() == tuningSlider_->maximum()) {
-            tuningSlider_->setPosition(tuningSlider_->minimum());
-        } else {
-            tuningSlider_->setPosition(tuningSlider_->position() + 1);
-        }
-    }
-}
-
-void MainWindow::onPushToTalkPressed(KeyOwner owner) {
-    if (link_.portHasFailed()) {
-        return; // nothing can key the radio, and the window does not pretend
-    }
-    const bool onTheAir = station_.transmitting;
-    keyOwner_ = owner;
-    // A remote client keying a transmitter already on takes it over as it
-    // is: loading the transmit frequency again would drop the transmit line.
-    if (owner == KeyOwner::Remote && onTheAir) {
-        return;
-    }
-    if (scanButton_->isDown()) {
-        scanButton_->setDown(false);
-    }
-    station_.transmitting = true;
-    transmitIndicator_->setBackground(red);
-    transmitIndicator_->setText(QStringLiteral("TX-"));
-    announce(transmitIndicator_, QStringLiteral("Transmitting"));
-    link_.loadSynthesizer(tuning_.transmitKhz);
-    link_.setTransmit(station_.transmitting ? 1 : 0);
-    setPollTimerEnabled(false);
-    showNotBusy();
-}
-
-void MainWindow::onPushToTalkReleased() {
-    keyOwner_ = KeyOwner::None;
-    station_.transmitting = false;
-    showReceiving();
-    link_.loadSynthesizer(tuning_.receiveKhz);
-    link_.setTransmit(station_.transmitting ? 1 : 0);
-    setPollTimerEnabled(true);
-}
-
-void MainWindow::clickVfo() {
-    vfoButton_->click();
-}
-
-void MainWindow::clickChannel(int channel) {
-    if (channel >= tuning::firstChannel && channel <= tuning::lastChannel) {
-        channelButtons_[static_cast<std::size_t>(channel - 1)]->click();
-    }
-}
-
-void MainWindow::tuneVfo(int32_t khz) {
-    tuningSlider_->setPosition(tuning::vfoStepOf(khz));
-}
-
 // Closing the main window ends the run, even with a dialog open: the dialogs
-// go with it, so the main window is the last one to close.
+// go with it, so the main window is the last one to close. A keyed
+// transmitter is released as the run ends, not by the window going away.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // The run ends here; a keyed transmitter is released as the run ends,
-    // not by the handlers of the window going away.
-    closing_ = true;
+    core_.beginShutdown();
     for (QWidget* dialog : {bandDialog_, channelDialog_}) {
         if (dialog != nullptr) {
             dialog->hide();
@@ -412,28 +305,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// A key or a mouse button holding PUSH TO TALK sends its release to
-// whichever window has the keyboard or the pointer grab when it is let go.
-// Losing them to another window while transmitting (one of the dialogs, the
-// help window, an error box, another program) therefore counts as the
-// release, or nothing would unkey. A transmitter a remote client keyed is
-// that client's to release.
-void MainWindow::releaseOnLostKeyboard() {
-    if (station_.transmitting && keyOwner_ == KeyOwner::PushToTalk && !closing_) {
-        guarded([&] { onPushToTalkReleased(); });
-    }
-}
-
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-        releaseOnLostKeyboard();
+        guarded([this] { core_.onKeyboardLost(); });
     }
     QWidget::changeEvent(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationDeactivate) {
-        releaseOnLostKeyboard();
+        guarded([this] { core_.onKeyboardLost(); });
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -66,12 +66,6 @@ void RadioLink::setTransmit(uint8_t flag) {
     latch(flag == 1 ? wiring::transmitKey : 0x00);
 }
 
-void RadioLink::releaseTransmitterIfKeyed() {
-    if ((station_.portLatch & wiring::transmitKey) != 0) {
-        setTransmit(0);
-    }
-}
-
 void RadioLink::latch(uint8_t value) {
     station_.portLatch = value;
     writePort(station_.portLatch);

@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-// The loader's ways into the main window: the display and the poll timer.
+// The loader's ways into the station core: the display and the poll timer.
 class LoaderHooks {
 public:
     virtual ~LoaderHooks() = default;
@@ -26,7 +26,7 @@ class RadioLink {
 public:
     RadioLink(StationState& station, Port& port);
 
-    // The main window connects its hooks once it exists; until then loads
+    // The station core connects its hooks once it exists; until then loads
     // still reach the port but show nothing.
     void setHooks(LoaderHooks* hooks) { hooks_ = hooks; }
 
@@ -39,10 +39,6 @@ public:
     // while receiving, on it while transmitting. Outside the band window the
     // display shows "-ERROR- " and the port is left alone.
     void loadSynthesizer(int32_t khz);
-    // At the end of the run: a transmitter still keyed by the last byte
-    // written is released, so that no run leaves the radio on the air. Any
-    // other port state is left as it is.
-    void releaseTransmitterIfKeyed();
 
     Port& port() { return port_; }
     // True once the port has failed: from then on nothing reaches it.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "remote/rigctlServer.h"
 
-#include "remote/radioControl.h"
+#include "station/radioControl.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

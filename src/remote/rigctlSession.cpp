@@ -3,7 +3,7 @@
 
 #include "radio/channels.h"
 #include "radio/synthesizer.h"
-#include "remote/radioControl.h"
+#include "station/radioControl.h"
 
 #include <algorithm>
 #include <cmath>

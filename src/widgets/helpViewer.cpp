@@ -12,17 +12,13 @@ HelpViewer::~HelpViewer() {
     delete window_;
 }
 
-void HelpViewer::helpCommand(int command, int data) {
-    Q_UNUSED(data);
-    if (command == helpQuit) {
-        if (window_ != nullptr) {
-            window_->close();
-        }
-        return;
+void HelpViewer::close() {
+    if (window_ != nullptr) {
+        window_->close();
     }
-    if (command != helpContents) {
-        return;
-    }
+}
+
+void HelpViewer::openContents() {
     if (window_ == nullptr) {
         window_ = new QTextBrowser;
         window_->setObjectName(QStringLiteral("helpWindow"));

@@ -6,19 +6,18 @@
 #include <QTextBrowser>
 
 // The program's help window: shows the operator's manual, an HTML file at a
-// fixed path, at its contents. The commands are the two the program gives.
+// fixed path, at its contents.
 class HelpViewer {
 public:
-    static constexpr int helpQuit = 2;
-    static constexpr int helpContents = 3;
-
     explicit HelpViewer(QString helpFile);
     ~HelpViewer();
     HelpViewer(const HelpViewer&) = delete;
     HelpViewer& operator=(const HelpViewer&) = delete;
 
-    // helpContents opens the manual at its contents; helpQuit closes the window.
-    void helpCommand(int command, int data);
+    // Opens the manual at its contents (HELP), or brings it up again.
+    void openContents();
+    // Closes the help window, as the run ends.
+    void close();
 
 private:
     QString helpFile_;

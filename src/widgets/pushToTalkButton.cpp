@@ -12,7 +12,7 @@ constexpr char16_t backspace = 0x08;
 constexpr char16_t escape = 0x1b;
 constexpr char16_t deleteCharacter = 0x7f;
 
-void run(const PushToTalkButton::Handler& handler, TalkInput input) {
+void run(const PushToTalkButton::Handler& handler, const TalkInput& input) {
     if (handler) {
         guarded([&] { handler(input); });
     }
@@ -74,7 +74,7 @@ void PushToTalkButton::keyPressEvent(QKeyEvent* event) {
     }
     switch (classifyTalkKey(event->key(), event->modifiers(), event->text())) {
     case TalkKeyAction::Press:
-        run(onPress_, TalkInput::Key);
+        run(onPress_, {TalkInput::Device::Key, event->key()});
         break;
     case TalkKeyAction::FocusSlider:
         if (arrowTarget_ != nullptr) {
@@ -92,7 +92,7 @@ void PushToTalkButton::keyReleaseEvent(QKeyEvent* event) {
     if (!autoRepeat_.acceptRelease(*event)) {
         return;
     }
-    run(onRelease_, TalkInput::Key);
+    run(onRelease_, {TalkInput::Device::Key, event->key()});
 }
 
 void PushToTalkButton::mousePressEvent(QMouseEvent* event) {
@@ -100,7 +100,7 @@ void PushToTalkButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         setDown(true);
     }
-    run(onPress_, TalkInput::Mouse);
+    run(onPress_, {TalkInput::Device::Mouse, static_cast<int>(event->button())});
 }
 
 // The second press of a double-click is a press like any other.
@@ -118,5 +118,5 @@ void PushToTalkButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         setDown(false);
     }
-    run(onRelease_, TalkInput::Mouse);
+    run(onRelease_, {TalkInput::Device::Mouse, static_cast<int>(event->button())});
 }

@@ -14,8 +14,13 @@ enum class TalkKeyAction {
     Nothing,     // keys that produce no character (Shift, F1, ...)
 };
 
-// How PUSH TO TALK was pressed or released.
-enum class TalkInput { Mouse, Key };
+// How PUSH TO TALK was pressed or released: by a key (code: its Qt key) or
+// by a mouse button (code: its Qt::MouseButton).
+struct TalkInput {
+    enum class Device { Mouse, Key };
+    Device device;
+    int code;
+};
 
 // Decides from the key, its modifiers and the text it produced.
 TalkKeyAction classifyTalkKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
@@ -31,7 +36,7 @@ class PushToTalkButton : public QPushButton {
 public:
     explicit PushToTalkButton(const QString& caption, QWidget* parent = nullptr);
 
-    using Handler = std::function<void(TalkInput)>;
+    using Handler = std::function<void(const TalkInput&)>;
     void setOnPress(Handler handler) { onPress_ = std::move(handler); }
     void setOnRelease(Handler handler) { onRelease_ = std::move(handler); }
     // Where an arrow key sends the focus.

@@ -24,27 +24,35 @@ constexpr int maxTicks = 200; // beyond that the ticks merge into a bar
 Slider::Slider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_KeyCompression, false);
+    ownModel_.setOnMoved([this] { update(); });
+}
+
+Slider::~Slider() {
+    model_->setOnMoved({});
+}
+
+void Slider::bindModel(SliderModel& model) {
+    model_->setOnMoved({});
+    model_ = &model;
+    model_->setOnMoved([this] { update(); });
+    update();
 }
 
 void Slider::setMinimum(int value) {
-    model_.setMinimum(value);
-    update();
+    model_->setMinimum(value);
 }
 
 void Slider::setMaximum(int value) {
-    model_.setMaximum(value);
-    update();
+    model_->setMaximum(value);
 }
 
 void Slider::setPosition(int value) {
-    model_.setPosition(value);
-    update();
+    model_->setPosition(value);
 }
 
 void Slider::moveByOperator(int value) {
-    model_.moveTo(value);
-    model_.endGesture();
-    update();
+    model_->moveTo(value);
+    model_->endGesture();
 }
 
 void Slider::setTickInterval(int value) {
@@ -62,26 +70,26 @@ int Slider::trackLength() const {
 }
 
 int Slider::thumbLeft(int position) const {
-    const int span = model_.maximum() - model_.minimum();
+    const int span = model_->maximum() - model_->minimum();
     if (span <= 0) {
         return 0;
     }
-    const long long offset = static_cast<long long>(position - model_.minimum()) * trackLength();
+    const long long offset = static_cast<long long>(position - model_->minimum()) * trackLength();
     return static_cast<int>((offset + span / 2) / span);
 }
 
 int Slider::positionForThumbLeft(int left) const {
-    const int span = model_.maximum() - model_.minimum();
+    const int span = model_->maximum() - model_->minimum();
     left = std::clamp(left, 0, trackLength());
     const long long scaled = static_cast<long long>(left) * span;
-    return model_.minimum() + static_cast<int>((scaled + trackLength() / 2) / trackLength());
+    return model_->minimum() + static_cast<int>((scaled + trackLength() / 2) / trackLength());
 }
 
 QRect Slider::thumbRect() const {
     constexpr int top = trackTop - thumbHeight / 2 + trackHeight / 2 + 2;
     // A slider lower than the thumb shows the whole of a shorter thumb.
     const int shown = std::clamp(height() - top, 4, thumbHeight);
-    return {thumbLeft(model_.position()), top, thumbWidth, shown};
+    return {thumbLeft(model_->position()), top, thumbWidth, shown};
 }
 
 // Operator moves come straight from Qt: their handlers run guarded, and the
@@ -98,7 +106,7 @@ void Slider::paintEvent(QPaintEvent*) {
     const QRect track(half, trackTop, width() - thumbWidth, trackHeight);
     qDrawShadePanel(&painter, track, pal, true, 1);
 
-    const int span = model_.maximum() - model_.minimum();
+    const int span = model_->maximum() - model_->minimum();
     painter.setPen(pal.color(QPalette::WindowText));
     const QRect thumb = thumbRect();
     const int tickTop = ticksBelow_ ? thumb.bottom() + 1 : 0;
@@ -110,12 +118,12 @@ void Slider::paintEvent(QPaintEvent*) {
         // Too many ticks merge: then every n-th one, still on the interval.
         const int every = 1 + span / tickInterval_ / maxTicks;
         const int step = tickInterval_ * every;
-        for (int p = model_.minimum() + step; p < model_.maximum(); p += step) {
+        for (int p = model_->minimum() + step; p < model_->maximum(); p += step) {
             tickAt(p, tickLength - 1);
         }
     }
-    tickAt(model_.minimum(), tickLength);
-    tickAt(model_.maximum(), tickLength);
+    tickAt(model_->minimum(), tickLength);
+    tickAt(model_->maximum(), tickLength);
 
     QStyleOptionButton option;
     option.initFrom(this);
@@ -144,7 +152,7 @@ void Slider::mousePressEvent(QMouseEvent* event) {
         return;
     }
     gesture_ = Gesture::Page;
-    guardedUpdate([&] { model_.stepPages(x < thumb.left() ? -1 : 1); });
+    guardedUpdate([&] { model_->stepPages(x < thumb.left() ? -1 : 1); });
 }
 
 void Slider::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -156,7 +164,7 @@ void Slider::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const int left = event->position().toPoint().x() - grabOffset_;
-    guardedUpdate([&] { model_.dragTo(positionForThumbLeft(left)); });
+    guardedUpdate([&] { model_->dragTo(positionForThumbLeft(left)); });
 }
 
 void Slider::mouseReleaseEvent(QMouseEvent* event) {
@@ -167,9 +175,9 @@ void Slider::mouseReleaseEvent(QMouseEvent* event) {
     gesture_ = Gesture::None;
     guardedUpdate([&] {
         if (ended == Gesture::Drag) {
-            model_.endDrag();
+            model_->endDrag();
         } else {
-            model_.endGesture();
+            model_->endGesture();
         }
     });
 }
@@ -179,7 +187,7 @@ void Slider::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    guardedUpdate([&] { model_.keyPressed(event->key()); });
+    guardedUpdate([&] { model_->keyPressed(event->key()); });
 }
 
 void Slider::keyReleaseEvent(QKeyEvent* event) {
@@ -189,5 +197,5 @@ void Slider::keyReleaseEvent(QKeyEvent* event) {
         QWidget::keyReleaseEvent(event);
         return;
     }
-    guardedUpdate([&] { model_.keyReleased(event->key()); });
+    guardedUpdate([&] { model_->keyReleased(event->key()); });
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "widgets/sliderModel.h"
+#include "station/sliderModel.h"
 
 #include <QWidget>
 #include <functional>
@@ -10,20 +10,27 @@
 // rules live in SliderModel; this widget paints the track, the ticks and
 // the thumb and turns mouse and key events into the model's operator moves.
 // A click or drag gives it the keyboard focus, but tabbing passes it by.
+//
+// It shows and moves a model of its own, or one that lives elsewhere (the
+// station's tuning range) once bound to it.
 class Slider : public QWidget {
     Q_OBJECT
 public:
     explicit Slider(QWidget* parent = nullptr);
+    ~Slider() override;
 
-    int minimum() const { return model_.minimum(); }
-    int maximum() const { return model_.maximum(); }
-    int position() const { return model_.position(); }
+    // From now on the slider shows and moves model, which must outlive it.
+    void bindModel(SliderModel& model);
+
+    int minimum() const { return model_->minimum(); }
+    int maximum() const { return model_->maximum(); }
+    int position() const { return model_->position(); }
 
     void setMinimum(int value);
     void setMaximum(int value);
     void setPosition(int value);
-    void setLineStep(int value) { model_.setLineStep(value); }
-    void setPageStep(int value) { model_.setPageStep(value); }
+    void setLineStep(int value) { model_->setLineStep(value); }
+    void setPageStep(int value) { model_->setPageStep(value); }
     void setTickInterval(int value);
     void setTicksBelow(bool below);
     // A move to value as one gesture of the operator's (an accessibility
@@ -31,7 +38,7 @@ public:
     void moveByOperator(int value);
 
     // The change event, run synchronously by every notification.
-    void setOnChange(std::function<void()> handler) { model_.setOnChange(std::move(handler)); }
+    void setOnChange(std::function<void()> handler) { model_->setOnChange(std::move(handler)); }
 
     // Where the thumb is drawn, in widget coordinates (tests aim at it).
     QRect thumbRect() const;
@@ -55,7 +62,8 @@ private:
     int positionForThumbLeft(int left) const;
     void guardedUpdate(const std::function<void()>& move);
 
-    SliderModel model_;
+    SliderModel ownModel_;
+    SliderModel* model_ = &ownModel_;
     int tickInterval_ = 1;
     bool ticksBelow_ = true;
     Gesture gesture_ = Gesture::None;

@@ -5,7 +5,6 @@
 // with a busy channel, both dialogs, push-to-talk by key and by mouse, a
 // remote client, and the end of the run with the transmitter keyed. The
 // poll is ticked by hand, so the dump depends on nothing but the session.
-#include "app/mainWindowControl.h"
 #include "app/run.h"
 #include "ports/simulatedRadio.h"
 #include "ports/tracePort.h"
@@ -58,17 +57,17 @@ void OperatorSessionTest::traceIsTheRecordedOne() {
         TracePort port(std::move(radio), tracePath);
         HelpViewer help(QDir(folder.path()).filePath(QStringLiteral("manual.html")));
         RadioLink link(station, port);
+        StationCore core(station, link);
         {
-            StationWindows windows(station, link, help);
+            StationWindows windows(station, core, help);
             MainWindow& window = windows.mainWindow;
-            MainWindowControls controls(window);
+            MainWindowControls controls(window, core);
             // The poll runs only when the session ticks it.
             controls.pollTimer->setInterval(24 * 3600 * 1000);
-            MainWindowControl control(window, station, link);
-            RigctlSession client(control);
+            RigctlSession client(core);
             const auto tick = [&](int times = 1) {
                 for (int i = 0; i < times; ++i) {
-                    window.onPoll();
+                    core.onPoll();
                 }
             };
             const auto remote = [&](const QByteArray& line) {
@@ -212,7 +211,7 @@ void OperatorSessionTest::traceIsTheRecordedOne() {
             QCOMPARE(remote("T 1"), QByteArray("RPRT 0\n"));
             window.close();
         }
-        link.releaseTransmitterIfKeyed();
+        core.transmitter().releaseAtEnd();
     }
 
     QFile trace(tracePath);

@@ -41,8 +41,9 @@ private slots:
         StationState station;
         RecorderPort port;
         RadioLink link(station, port);
+        StationCore core(station, link);
         HelpViewer help(QStringLiteral("/nonexistent/manual.html"));
-        StationWindows windows(station, link, help);
+        StationWindows windows(station, core, help);
 
         QVERIFY(windows.mainWindow.isVisible());
         QCOMPARE(windows.mainWindow.windowTitle(), QStringLiteral("ZELVAR "));
@@ -77,6 +78,7 @@ private slots:
         StationState station;
         RecorderPort port;
         RadioLink link(station, port);
+        StationCore core(station, link);
         HelpViewer help(QStringLiteral("/nonexistent/manual.html"));
         const auto dialogTitles = [] {
             QStringList titles;
@@ -89,13 +91,13 @@ private slots:
             return titles;
         };
         {
-            StationWindows windows(station, link, help);
+            StationWindows windows(station, core, help);
             QVERIFY(dialogTitles().isEmpty());
             QVERIFY(QTest::qWaitForWindowExposed(&windows.mainWindow));
             QTRY_COMPARE(dialogTitles().size(), 2);
             QVERIFY(!windows.bandDialog().isVisible());
         }
-        StationWindows windows(station, link, help);
+        StationWindows windows(station, core, help);
         windows.mainWindow.onDisplayClicked();
         QVERIFY(windows.bandDialog().isVisible());
         QCOMPARE(dialogTitles().size(), 2);
@@ -119,8 +121,9 @@ private slots:
         loadSettings(station);
         RecorderPort port;
         RadioLink link(station, port);
+        StationCore core(station, link);
         HelpViewer help(QStringLiteral("/nonexistent/manual.html"));
-        StationWindows windows(station, link, help);
+        StationWindows windows(station, core, help);
         station.startKhz = 26500;
         station.channels[1].name = QStringLiteral("changed");
         QVERIFY(windows.mainWindow.close());

@@ -54,10 +54,11 @@ struct Radio {
     StationState station;
     RecorderPort port;
     RadioLink link{station, port};
+    StationCore core{station, link};
     HelpViewer help{QString()};
-    MainWindow window{station, link, help};
-    BandDialog dialog{station, window.tuningSlider()};
-    MainWindowControls main{window};
+    MainWindow window{core, help};
+    BandDialog dialog{core};
+    MainWindowControls main{window, core};
     BandControls band{dialog};
 
     Radio() {
@@ -67,7 +68,7 @@ struct Radio {
 
     // The first poll tick: the VFO set up on the start-up frequency.
     void startVfo() {
-        window.onPoll();
+        core.onPoll();
         main.pollTimer->stop();
         port.clear();
     }
@@ -262,7 +263,7 @@ private slots:
     void okWithTheLowerLimitAboveTheVfoRetunesIt() {
         Radio radio;
         radio.startVfo();
-        QCOMPARE(radio.window.tuning().vfoStep, 5440); // 27200
+        QCOMPARE(radio.core.tuning().vfoStep, 5440); // 27200
         radio.dialog.onFill();
         QVERIFY(openDialog(radio.dialog));
         radio.band.lowerSlider->setPosition(5460);
@@ -271,7 +272,7 @@ private slots:
         QCOMPARE(radio.station.bandLowKhz, 27300);
         QCOMPARE(radio.station.bandHighKhz, 27450);
         QCOMPARE(rangeOf(*radio.main.tuningSlider), (Range{5460, 5490, 5460}));
-        QCOMPARE(radio.window.tuning().vfoStep, 5460);
+        QCOMPARE(radio.core.tuning().vfoStep, 5460);
         QCOMPARE(radio.main.frequencyDisplay->text(), QStringLiteral("27300"));
         QVERIFY(radio.loads() >= 1);
         QVERIFY(!QFile::exists(config_.path() + QStringLiteral("/zelvar/VESKORA.ini")));
@@ -289,12 +290,12 @@ private slots:
         // The new minimum lay above the old maximum and was refused.
         QCOMPARE(rangeOf(*radio.main.tuningSlider), (Range{5400, 5560, 5440}));
         QCOMPARE(radio.loads(), 0u);
-        QCOMPARE(radio.window.tuning().vfoStep, 5440);
+        QCOMPARE(radio.core.tuning().vfoStep, 5440);
 
         // The next tuning event narrows the range and retunes.
         QTest::keyClick(radio.main.tuningSlider, Qt::Key_Right);
         QCOMPARE(rangeOf(*radio.main.tuningSlider), (Range{5500, 5560, 5500}));
-        QCOMPARE(radio.window.tuning().vfoStep, 5500);
+        QCOMPARE(radio.core.tuning().vfoStep, 5500);
         QCOMPARE(radio.main.frequencyDisplay->text(), QStringLiteral("27500"));
     }
 
@@ -302,21 +303,20 @@ private slots:
         Radio radio;
         radio.startVfo();
         radio.dialog.onFill();
-        radio.main.channel(8)->setDown(true);
-        radio.window.onChannelClicked(8);
+        radio.core.onChannelClicked(8);
         QCOMPARE(radio.main.tuningSlider->position(), 8);
         radio.dialog.onOk();
         QCOMPARE(rangeOf(*radio.main.tuningSlider), (Range{1, 5490, 8}));
 
-        radio.main.scanButton->setDown(true); // SCAN
+        radio.core.onScanClicked(); // SCAN
         radio.port.clear();
-        radio.window.onPoll();
+        radio.core.onPoll();
         QCOMPARE(radio.loads(), 2u);
         QCOMPARE(rangeOf(*radio.main.tuningSlider), (Range{1, 8, 8}));
         QCOMPARE(radio.main.frequencyDisplay->text(), radio.station.channels[8].name);
 
         radio.port.clear();
-        radio.window.onPoll();
+        radio.core.onPoll();
         QCOMPARE(radio.loads(), 1u);
         QCOMPARE(radio.main.tuningSlider->position(), 1);
         QCOMPARE(radio.main.frequencyDisplay->text(), radio.station.channels[1].name);

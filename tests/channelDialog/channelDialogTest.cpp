@@ -350,18 +350,18 @@ private slots:
         StationState station;
         RecorderPort port;
         RadioLink link(station, port);
+        StationCore core(station, link);
         HelpViewer help{QString()};
-        MainWindow window(station, link, help);
+        MainWindow window(core, help);
         ChannelDialog dialog(station);
         ChannelControls controls(dialog);
-        MainWindowControls main(window);
+        MainWindowControls main(window, core);
         window.setDialogs(nullptr, &dialog);
         main.pollTimer->stop();
-        window.onPoll(); // the VFO set up on 27200
+        core.onPoll(); // the VFO set up on 27200
         QTest::keyClick(main.tuningSlider, Qt::Key_Right);
-        QCOMPARE(window.tuning().vfoStep, 5441);
-        main.channel(3)->setDown(true);
-        window.onChannelClicked(3);
+        QCOMPARE(core.tuning().vfoStep, 5441);
+        core.onChannelClicked(3);
         QCOMPARE(main.frequencyDisplay->text(), QStringLiteral("ch 16cr"));
         dialog.onFill();
 
@@ -377,18 +377,18 @@ private slots:
         QVERIFY(readAll(path_).contains("FREQTIME=27200\n"));
 
         // Neither OK nor the already-down button refreshes the channel.
-        window.onChannelClicked(3);
+        core.onChannelClicked(3);
         QCOMPARE(main.frequencyDisplay->text(), QStringLiteral("ch 16cr"));
-        QCOMPARE(window.tuning().receiveKhz, 27150);
-        QCOMPARE(window.tuning().transmitKhz, 27150);
+        QCOMPARE(core.tuning().receiveKhz, 27150);
+        QCOMPARE(core.tuning().transmitKhz, 27150);
         QVERIFY(port.writes().empty());
 
         // A slider change event selects it again.
         QTest::keyClick(main.tuningSlider, Qt::Key_Right);
         QTest::keyClick(main.tuningSlider, Qt::Key_Left);
         QCOMPARE(main.frequencyDisplay->text(), QStringLiteral("new    "));
-        QCOMPARE(window.tuning().receiveKhz, 27300);
-        QCOMPARE(window.tuning().transmitKhz, 27305);
+        QCOMPARE(core.tuning().receiveKhz, 27300);
+        QCOMPARE(core.tuning().transmitKhz, 27305);
     }
 
     void anIncompleteEditBlocksOkAndCancel() {

@@ -121,7 +121,7 @@ void MainWindowTest::startState() {
     QCOMPARE(controls.tuningSlider->focusPolicy(), Qt::ClickFocus);
     QVERIFY(controls.pushToTalk->hasFocus());
     QCOMPARE(controls.pollTimer->interval(), 200);
-    QCOMPARE(window.tuning().vfoStep, 0);
+    QCOMPARE(station.core.tuning().vfoStep, 0);
     // Nothing reaches the radio before the first tick.
     QVERIFY(station.recorder.accesses().empty());
 }
@@ -131,7 +131,6 @@ void MainWindowTest::startState() {
 void MainWindowTest::vfoStep() {
     Station station;
     setUp(station);
-    MainWindow& window = *station.window;
     MainWindowControls& controls = *station.controls;
     QCOMPARE(controls.tuningSlider->minimum(), 5400);
     QCOMPARE(controls.tuningSlider->maximum(), 5490);
@@ -139,9 +138,9 @@ void MainWindowTest::vfoStep() {
     QTest::keyClick(controls.tuningSlider, Qt::Key_Right);
     QCOMPARE(station.log(), QStringList({"rx 27205", "rx 27205"}));
     QCOMPARE(controls.frequencyDisplay->text(), QString("27205"));
-    QCOMPARE(window.tuning().vfoStep, 5441);
-    QCOMPARE(window.tuning().receiveKhz, 27205);
-    QCOMPARE(window.tuning().transmitKhz, 27205);
+    QCOMPARE(station.core.tuning().vfoStep, 5441);
+    QCOMPARE(station.core.tuning().receiveKhz, 27205);
+    QCOMPARE(station.core.tuning().transmitKhz, 27205);
     QCOMPARE(station.state.displayText, QString("27205"));
 }
 
@@ -197,7 +196,6 @@ void MainWindowTest::buttonClicks() {
 void MainWindowTest::sliderSelectsChannels() {
     Station station;
     setUp(station);
-    MainWindow& window = *station.window;
     MainWindowControls& controls = *station.controls;
     QTest::mouseClick(controls.channel(3), Qt::LeftButton);
     station.log();
@@ -207,13 +205,13 @@ void MainWindowTest::sliderSelectsChannels() {
     QVERIFY(controls.channel(4)->isDown());
     QVERIFY(!controls.channel(3)->isDown());
     QCOMPARE(controls.frequencyDisplay->text(), QString("CH4"));
-    QCOMPARE(window.tuning().transmitKhz, 27140);
+    QCOMPARE(station.core.tuning().transmitKhz, 27140);
 
     QTest::keyClick(controls.tuningSlider, Qt::Key_End);
     QVERIFY(controls.channel(8)->isDown());
     QCOMPARE(controls.tuningSlider->position(), 8);
     // The VFO position is the one last used in VFO mode.
-    QCOMPARE(window.tuning().vfoStep, 5440);
+    QCOMPARE(station.core.tuning().vfoStep, 5440);
 }
 
 void MainWindowTest::truncatedBandLimits() {
@@ -234,14 +232,13 @@ void MainWindowTest::truncatedBandLimits() {
 void MainWindowTest::channelOutOfBand() {
     Station station([](StationState& s) { s.channels[2].receiveKhz = 25000; });
     setUp(station);
-    MainWindow& window = *station.window;
     MainWindowControls& controls = *station.controls;
 
     QTest::mouseClick(controls.channel(2), Qt::LeftButton);
     QCOMPARE(station.log(), QStringList({"rx 27080"}));
     QCOMPARE(controls.frequencyDisplay->text(), QString("-ERROR- "));
     QVERIFY(controls.channel(2)->isDown());
-    QCOMPARE(window.tuning().receiveKhz, 25000);
+    QCOMPARE(station.core.tuning().receiveKhz, 25000);
 }
 
 void MainWindowTest::offSavesTheVfoFrequency() {

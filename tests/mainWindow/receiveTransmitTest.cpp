@@ -79,7 +79,7 @@ void ReceiveTransmitTest::firstTick() {
     station.tick();
     station.tick();
     QTEST(station.log(), "log");
-    QTEST(station.window->tuning().vfoStep, "vfoPos");
+    QTEST(station.core.tuning().vfoStep, "vfoPos");
     QTEST(station.controls->frequencyDisplay->text(), "display");
     QCOMPARE(station.controls->transmitIndicator->text(), QString("RX-"));
     QCOMPARE(station.controls->transmitIndicator->background(), aqua);
@@ -338,7 +338,7 @@ void ReceiveTransmitTest::exitReleasesAKeyedTransmitter() {
 
     QVERIFY(station.window->close());
     station.window.reset();
-    station.link.releaseTransmitterIfKeyed();
+    station.core.transmitter().releaseAtEnd();
     QTEST(station.log(), "log");
 }
 

@@ -2,12 +2,10 @@
 // The server on raw sockets: what each kind of client gets, that a bad one
 // is cut off alone with a note, and that the others are served meanwhile.
 #include "remote/rigctlServer.h"
-#include "app/mainWindowControl.h"
-#include "support/errorBoxes.h"
 #include "support/rawClient.h"
-#include "support/stationFixture.h"
-#include "widgets/errorBox.h"
+#include "support/stationCoreFixture.h"
 
+#include <QtTest>
 #include <sstream>
 
 class RigctlServerTest : public QObject {
@@ -41,20 +39,22 @@ public:
     bool broken = false;
 };
 
-// The main window on 27200 kHz with the server listening on a free port.
+// The station on 27200 kHz with the server listening on a free port. The
+// errors its commands raise are kept, where the program shows them in its
+// error box.
 struct Served {
     explicit Served(Port* backend = nullptr) : station({}, backend) {
         station.tick();
         station.log();
         QString why;
         listening = server.listen(0, &why);
-        server.setRadio(&control);
-        server.setErrorHandler(showErrorBox); // as the program does
+        server.setRadio(station.core.get());
+        server.setErrorHandler([this](const QString& text) { errors << text; });
     }
     QStringList log() { return station.log(); }
 
-    Station station;
-    MainWindowControl control{*station.window, station.state, station.link};
+    CoreStation station;
+    QStringList errors;
     std::ostringstream notes;
     RigctlServer server{notes};
     bool listening = false;
@@ -247,25 +247,24 @@ void RigctlServerTest::takenPortIsRefused() {
         qPrintable(why));
 }
 
-// The port fails inside the handler: the error box comes up as for the
-// operator's action, the client hears "RPRT -6" for that command, and the
+// The port fails inside the handler: the error goes where the operator's
+// action's would, the client hears "RPRT -6" for that command, and the
 // connection carries on with the next one.
 void RigctlServerTest::portErrorEndsTheCommandAlone() {
     BreakablePort port;
     Served served(&port);
     QVERIFY(served.listening);
     RawClient client("127.0.0.1", served.server.port());
-    ErrorBoxes boxes;
 
     port.broken = true;
     QVERIFY(client.send("F 27205000\n\\get_powerstat\n"));
     QCOMPARE(client.receive("1\n"), QByteArray("RPRT -6\n1\n"));
-    QCOMPARE(boxes.texts(), QStringList{"Unable to write to the port."});
+    QCOMPARE(served.errors, QStringList{"Unable to write to the port"});
 
     port.broken = false;
     QVERIFY(client.send("F 27210000\nf\n"));
     QCOMPARE(client.receive("27210000\n"), QByteArray("RPRT 0\n27210000\n"));
 }
 
-QTEST_MAIN(RigctlServerTest)
+QTEST_GUILESS_MAIN(RigctlServerTest)
 #include "rigctlServerTest.moc"

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The protocol session on the real main window: each command's reply, what
+// The protocol session on the station core: each command's reply, what
 // reached the port and what the display shows, as tables.
 #include "remote/rigctlSession.h"
-#include "app/mainWindowControl.h"
-#include "support/stationFixture.h"
+#include "support/stationCoreFixture.h"
+
+#include <QtTest>
 
 class RigctlSessionTest : public QObject {
     Q_OBJECT
@@ -30,7 +31,7 @@ struct Remote {
         station.recorder.setRestingStatus(status);
         station.tick();
         if (start == u"M3") {
-            QTest::mouseClick(station.controls->channel(3), Qt::LeftButton);
+            station.core->onChannelClicked(3);
         }
         station.log();
     }
@@ -42,9 +43,8 @@ struct Remote {
         return replies;
     }
 
-    Station station;
-    MainWindowControl control{*station.window, station.state, station.link};
-    RigctlSession session{control};
+    CoreStation station;
+    RigctlSession session{*station.core};
 };
 
 } // namespace
@@ -305,7 +305,7 @@ void RigctlSessionTest::commands() {
     Remote remote(start, static_cast<uint8_t>(status));
     QTEST(remote.run(lines), "replies");
     QTEST(remote.station.log(), "log");
-    QTEST(remote.station.controls->frequencyDisplay->text(), "display");
+    QTEST(remote.station.view.display, "display");
 }
 
 // A client that chose the VFO while the radio was on a channel follows the
@@ -313,9 +313,9 @@ void RigctlSessionTest::commands() {
 void RigctlSessionTest::choiceFollowsTheOperator() {
     Remote remote("M3");
     QCOMPARE(remote.run({"V VFOA", "f"}), QByteArray("RPRT 0\n27200000\n"));
-    QTest::mouseClick(remote.station.controls->vfoButton, Qt::LeftButton);
+    remote.station.core->onVfoClicked();
     QCOMPARE(remote.run({"v"}), QByteArray("VFOA\n"));
-    QTest::mouseClick(remote.station.controls->channel(5), Qt::LeftButton);
+    remote.station.core->onChannelClicked(5);
     QCOMPARE(remote.run({"v", "f"}), QByteArray("MEM\n27050000\n"));
 }
 
@@ -449,5 +449,5 @@ void RigctlSessionTest::rigInformation() {
     QCOMPARE(remote.run({"+\\get_rig_info"}), "get_rig_info:\n" + information + "RPRT 0\n");
 }
 
-QTEST_MAIN(RigctlSessionTest)
+QTEST_GUILESS_MAIN(RigctlSessionTest)
 #include "rigctlSessionTest.moc"

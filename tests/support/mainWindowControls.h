@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mainWindow/mainWindow.h"
+#include "station/stationCore.h"
 #include "widgets/indicatorLabel.h"
 #include "widgets/pushToTalkButton.h"
 #include "widgets/slider.h"
@@ -11,9 +12,9 @@
 #include <array>
 
 // The main window's controls, found by their object names as a test (or an
-// accessibility tool) would find them.
+// accessibility tool) would find them, and the station core's poll timer.
 struct MainWindowControls {
-    explicit MainWindowControls(MainWindow& window)
+    MainWindowControls(MainWindow& window, StationCore& core)
         : vfoButton(find<SpeedButton>(window, "vfoButton")),
           scanButton(find<SpeedButton>(window, "scanButton")),
           offButton(find<SpeedButton>(window, "offButton")),
@@ -23,7 +24,7 @@ struct MainWindowControls {
           frequencyDisplay(find<IndicatorLabel>(window, "frequencyDisplay")),
           tuningSlider(find<Slider>(window, "tuningSlider")),
           pushToTalk(find<PushToTalkButton>(window, "pushToTalk")),
-          pollTimer(find<QTimer>(window, "pollTimer")) {
+          pollTimer(find<QTimer>(core, "pollTimer")) {
         for (int k = 1; k <= channelCount; ++k) {
             channelButtons[static_cast<std::size_t>(k - 1)] = find<SpeedButton>(
                 window, QStringLiteral("channelButton%1").arg(k).toLatin1().constData());
@@ -46,10 +47,10 @@ struct MainWindowControls {
     QTimer* pollTimer;
 
 private:
-    template <typename T> static T* find(QObject& window, const char* name) {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
+    template <typename T> static T* find(QObject& owner, const char* name) {
+        T* found = owner.findChild<T*>(QString::fromLatin1(name));
         if (found == nullptr) {
-            qFatal("the window has no control named %s", name);
+            qFatal("no child named %s", name);
         }
         return found;
     }

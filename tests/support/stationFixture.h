@@ -4,6 +4,7 @@
 #include "mainWindow/mainWindow.h"
 #include "radio/radioLink.h"
 #include "radio/stationState.h"
+#include "station/stationCore.h"
 #include "support/mainWindowControls.h"
 #include "support/portLog.h"
 #include "support/recorderPort.h"
@@ -18,12 +19,12 @@
 #include <functional>
 #include <memory>
 
-// One main window on a recorder port, with its own settings folder and the
-// eight channels "CH1" .. "CH8" on 27010 .. 27080 kHz (receive) and
-// 27110 .. 27180 kHz (transmit).
+// One station core and its main window on a recorder port, with its own
+// settings folder and the eight channels "CH1" .. "CH8" on 27010 .. 27080 kHz
+// (receive) and 27110 .. 27180 kHz (transmit).
 struct Station {
     explicit Station(const std::function<void(StationState&)>& adjust = {}, Port* backend = nullptr)
-        : port_(backend != nullptr ? *backend : recorder), link(state, port_),
+        : port_(backend != nullptr ? *backend : recorder), link(state, port_), core(state, link),
           help(QDir(config.path()).filePath("missing-manual.html")) {
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         for (int k = 1; k <= channelCount; ++k) {
@@ -32,14 +33,14 @@ struct Station {
         if (adjust) {
             adjust(state);
         }
-        window = std::make_unique<MainWindow>(state, link, help);
+        window = std::make_unique<MainWindow>(core, help);
         window->setDialogs(&bandDialog, &channelDialog);
-        controls = std::make_unique<MainWindowControls>(*window);
+        controls = std::make_unique<MainWindowControls>(*window, core);
         controls->pollTimer->stop(); // the tests tick by hand unless they say otherwise
     }
 
     // One poll tick, as the timer would run it.
-    void tick() { window->onPoll(); }
+    void tick() { core.onPoll(); }
     // What reached the port since the last look.
     QStringList log() {
         const QStringList result = portLog(recorder.writes());
@@ -57,6 +58,7 @@ private:
 
 public:
     RadioLink link;
+    StationCore core;
     HelpViewer help;
     QWidget bandDialog;
     QWidget channelDialog;

@@ -34,8 +34,8 @@ private slots:
         window_->resize(393, 105);
         button_ = new PushToTalkButton(QStringLiteral("PUSH TO TALK"), window_.get());
         button_->setGeometry(0, 72, 393, 33);
-        button_->setOnPress([this](TalkInput) { ++presses_; });
-        button_->setOnRelease([this](TalkInput) { ++releases_; });
+        button_->setOnPress([this](const TalkInput&) { ++presses_; });
+        button_->setOnRelease([this](const TalkInput&) { ++releases_; });
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         input_ = std::make_unique<XInput>(displayName());

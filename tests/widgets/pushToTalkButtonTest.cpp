@@ -35,10 +35,12 @@ void PushToTalkButtonTest::init() {
     button_->setGeometry(0, 72, 393, 33);
     button_->setArrowFocusTarget(slider_);
     log_.clear();
-    button_->setOnPress(
-        [this](TalkInput input) { log_ << (input == TalkInput::Key ? "press" : "down"); });
-    button_->setOnRelease(
-        [this](TalkInput input) { log_ << (input == TalkInput::Key ? "up" : "mouseup"); });
+    button_->setOnPress([this](const TalkInput& input) {
+        log_ << (input.device == TalkInput::Device::Key ? "press" : "down");
+    });
+    button_->setOnRelease([this](const TalkInput& input) {
+        log_ << (input.device == TalkInput::Device::Key ? "up" : "mouseup");
+    });
     slider_->setOnChange([this] { log_ << "slider"; });
     window_->show();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));

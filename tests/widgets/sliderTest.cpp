@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/slider.h"
-#include "widgets/sliderModel.h"
+#include "station/sliderModel.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

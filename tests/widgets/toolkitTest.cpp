@@ -136,7 +136,7 @@ private slots:
 
         HelpViewer help(manual);
         QVERIFY(findHelpWindow() == nullptr);
-        help.helpCommand(HelpViewer::helpContents, 0);
+        help.openContents();
         QTextBrowser* window = findHelpWindow();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());
@@ -145,13 +145,13 @@ private slots:
         QVERIFY(window->toPlainText().contains(QStringLiteral("Tuning")));
         QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
 
-        help.helpCommand(HelpViewer::helpQuit, 0);
+        help.close();
         QVERIFY(!window->isVisible());
     }
 
     void aMissingManualIsReportedInTheHelpWindow() {
         HelpViewer help(QStringLiteral("/nonexistent/zelvar/manual.html"));
-        help.helpCommand(HelpViewer::helpContents, 0);
+        help.openContents();
         QTextBrowser* window = findHelpWindow();
         QVERIFY(window != nullptr);
         QVERIFY(window->isVisible());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/sliderModel.h"
+#include "station/sliderModel.h"
 
 #include <Qt>
 
@@ -8,6 +8,7 @@ void SliderModel::setMinimum(int value) {
         return;
     }
     minimum_ = value;
+    moved();
     moveByProgram(position_);
 }
 
@@ -16,6 +17,7 @@ void SliderModel::setMaximum(int value) {
         return;
     }
     maximum_ = value;
+    moved();
     moveByProgram(position_);
 }
 
@@ -39,12 +41,20 @@ void SliderModel::moveByProgram(int value) {
         return;
     }
     position_ = next;
+    moved();
     fire();
 }
 
 void SliderModel::operatorMove(int value) {
     position_ = clamped(value);
+    moved();
     fire();
+}
+
+void SliderModel::moved() {
+    if (onMoved_) {
+        onMoved_();
+    }
 }
 
 void SliderModel::fire() {
@@ -81,6 +91,7 @@ void SliderModel::dragTo(int value) {
         return;
     }
     position_ = next;
+    moved();
     fire();
 }
 

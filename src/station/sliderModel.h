@@ -32,6 +32,9 @@ public:
     // The change event. None is set while the window is being built, so
     // nothing fires then.
     void setOnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
+    // Told of every change of the range or the position, before the change
+    // event runs: what draws the slider.
+    void setOnMoved(std::function<void()> observer) { onMoved_ = std::move(observer); }
 
     // Operator moves. Each fires once, even when the position cannot move.
     void stepLines(int count);      // arrow keys: count lines
@@ -56,6 +59,7 @@ private:
     void operatorMove(int value);
     void moveByProgram(int value);
     void fire();
+    void moved();
 
     int minimum_ = 0;
     int maximum_ = 10;
@@ -63,4 +67,5 @@ private:
     int lineStep_ = 1;
     int pageStep_ = 2;
     std::function<void()> onChange_;
+    std::function<void()> onMoved_;
 };
