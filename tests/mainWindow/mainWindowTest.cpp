@@ -4,7 +4,9 @@
 #include "support/stationFixture.h"
 #include "support/windowEvents.h"
 
-// The main window: layout, the two tuning modes, OFF, HELP and the display.
+// The main window on the station core: layout, the controls reaching the
+// core (the tuning rules themselves are the core's, tested there), OFF,
+// HELP and the display.
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -16,8 +18,6 @@ private slots:
     void buttonClicks_data();
     void buttonClicks();
     void sliderSelectsChannels();
-    void truncatedBandLimits();
-    void channelOutOfBand();
 
     void offSavesTheVfoFrequency();
     void closeBoxSavesNothing();
@@ -152,15 +152,8 @@ void MainWindowTest::buttonClicks_data() {
 
     QTest::newRow("M3 from VFO: channel 8, then 3")
         << QStringList{} << "M3" << QStringList{"rx 27080", "rx 27030"} << "CH3";
-    QTest::newRow("M8 from VFO loads once")
-        << QStringList{} << "M8" << QStringList{"rx 27080"} << "CH8";
-    QTest::newRow("M1 from M3") << QStringList{"M3"} << "M1" << QStringList{"rx 27010"} << "CH1";
-    QTest::newRow("VFO returns to the last frequency")
-        << QStringList{"M3"} << "VFO" << QStringList{"rx 27200"} << "27200";
     QTest::newRow("VFO after tuning returns there")
         << QStringList{"+", "M5", "M2"} << "VFO" << QStringList{"rx 27205"} << "27205";
-    QTest::newRow("M3 again loads nothing") << QStringList{"M3"} << "M3" << QStringList{} << "CH3";
-    QTest::newRow("VFO again loads nothing") << QStringList{} << "VFO" << QStringList{} << "27200";
 }
 
 void MainWindowTest::buttonClicks() {
@@ -212,33 +205,6 @@ void MainWindowTest::sliderSelectsChannels() {
     QCOMPARE(controls.tuningSlider->position(), 8);
     // The VFO position is the one last used in VFO mode.
     QCOMPARE(station.core.tuning().vfoStep, 5440);
-}
-
-void MainWindowTest::truncatedBandLimits() {
-    Station station([](StationState& s) {
-        s.bandLowKhz = 27003;
-        s.bandHighKhz = 27448;
-        s.startKhz = 27449;
-    });
-    station.tick();
-    QCOMPARE(station.controls->tuningSlider->minimum(), 5400);
-    QCOMPARE(station.controls->tuningSlider->maximum(), 5489);
-    QCOMPARE(station.log(), QStringList({"rx 27445"}));
-    QCOMPARE(station.controls->frequencyDisplay->text(), QString("27445"));
-}
-
-// A channel outside the band window selects normally, shows "-ERROR- "
-// and leaves the synthesizer where it was.
-void MainWindowTest::channelOutOfBand() {
-    Station station([](StationState& s) { s.channels[2].receiveKhz = 25000; });
-    setUp(station);
-    MainWindowControls& controls = *station.controls;
-
-    QTest::mouseClick(controls.channel(2), Qt::LeftButton);
-    QCOMPARE(station.log(), QStringList({"rx 27080"}));
-    QCOMPARE(controls.frequencyDisplay->text(), QString("-ERROR- "));
-    QVERIFY(controls.channel(2)->isDown());
-    QCOMPARE(station.core.tuning().receiveKhz, 25000);
 }
 
 void MainWindowTest::offSavesTheVfoFrequency() {

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ports/simulatedRadio.h"
-#include "support/reportLines.h"
 #include "support/stationFixture.h"
 
-#include <sstream>
-
-// The poll timer, BUSY, the scanner and PUSH TO TALK on the real window.
+// The poll timer, BUSY, the scanner and PUSH TO TALK on the real window: the
+// controls and the indicators with the station core (whose rules are tested
+// on the core alone).
 class ReceiveTransmitTest : public QObject {
     Q_OBJECT
 private slots:
@@ -14,14 +12,12 @@ private slots:
     void busyIndicator();
     void scan_data();
     void scan();
-    void scanHoldsOnABusyChannel();
     void pressStopsTheScan();
 
     void mousePressAndRelease();
     void keysOnPushToTalk_data();
     void keysOnPushToTalk();
     void heldKeyRekeysOnEveryRepeat();
-    void pressOutOfBandStillKeys();
     void tuningWhileTransmitting();
     void pollTimerPausedWhileTransmitting();
 
@@ -58,19 +54,8 @@ void ReceiveTransmitTest::firstTick_data() {
     QTest::addColumn<QString>("display");
 
     QTest::newRow("in band") << 27200 << QStringList{"rx 27200"} << 5440 << "27200";
-    QTest::newRow("not on a 5 kHz step") << 27203 << QStringList{"rx 27200"} << 5440 << "27200";
-    // Outside the band the range change inside the change handler moves the
-    // position again: the nested run loads, then the outer one.
     QTest::newRow("below the band")
         << 26500 << QStringList{"rx 27000", "rx 27000"} << 5400 << "27000";
-    QTest::newRow("above the band")
-        << 27900 << QStringList{"rx 27450", "rx 27450"} << 5490 << "27450";
-    // div 5 is 0: the set-up is retried on every tick and loads nothing.
-    QTest::newRow("div 5 is 0") << 4 << QStringList{} << 0 << "";
-    QTest::newRow("div 5 is 0, negative") << -4 << QStringList{} << 0 << "";
-    // -5 and below: the position clamps to 0 where it already is, and the
-    // set-up is never tried again.
-    QTest::newRow("-5") << -5 << QStringList{} << -1 << "";
 }
 
 void ReceiveTransmitTest::firstTick() {
@@ -103,8 +88,6 @@ void ReceiveTransmitTest::scan_data() {
     QTest::addColumn<int>("freqTime");
     QTest::addColumn<QString>("channel"); // a channel button to click first, or none
     QTest::addColumn<QStringList>("log"); // three scan ticks
-    QTest::newRow("VFO steps") << 27200 << "" << QStringList{"rx 27205", "rx 27210", "rx 27215"};
-    QTest::newRow("VFO wraps") << 27445 << "" << QStringList{"rx 27450", "rx 27000", "rx 27005"};
     QTest::newRow("channels wrap")
         << 27200 << "M7" << QStringList{"rx 27080", "rx 27010", "rx 27020"};
 }
@@ -126,32 +109,6 @@ void ReceiveTransmitTest::scan() {
         station.tick();
     }
     QTEST(station.log(), "log");
-}
-
-// The simulated radio's busy list: the scan stops on 27210 kHz and stays.
-void ReceiveTransmitTest::scanHoldsOnABusyChannel() {
-    std::ostringstream report;
-    SimulatedRadio radio({27210}, report);
-    Station station({}, &radio);
-    started(station);
-    MainWindowControls& controls = *station.controls;
-    QTest::mouseClick(controls.scanButton, Qt::LeftButton);
-
-    station.tick();
-    station.tick();
-    QCOMPARE(reportLines(report).back(), std::string("radio: receiving 27210 kHz"));
-    for (int i = 0; i < 3; ++i) {
-        station.tick();
-        QCOMPARE(controls.busyIndicator->text(), QString("BUSY"));
-    }
-    QCOMPARE(reportLines(report).back(), std::string("radio: receiving 27210 kHz"));
-    QCOMPARE(controls.frequencyDisplay->text(), QString("27210"));
-
-    // Tuned off the busy channel by hand, the scan goes on.
-    QTest::keyClick(controls.tuningSlider, Qt::Key_Right);
-    station.tick();
-    QCOMPARE(controls.busyIndicator->text(), QString("   "));
-    QCOMPARE(controls.frequencyDisplay->text(), QString("27220"));
 }
 
 void ReceiveTransmitTest::pressStopsTheScan() {
@@ -240,21 +197,6 @@ void ReceiveTransmitTest::heldKeyRekeysOnEveryRepeat() {
     QCOMPARE(station.state.portLatch, uint8_t(0x00));
 }
 
-void ReceiveTransmitTest::pressOutOfBandStillKeys() {
-    Station station([](StationState& s) { s.channels[1].transmitKhz = 29000; });
-    started(station);
-    MainWindowControls& controls = *station.controls;
-    QTest::mouseClick(controls.channel(1), Qt::LeftButton);
-    station.log();
-
-    QTest::mousePress(controls.pushToTalk, Qt::RightButton);
-    QCOMPARE(station.log(), QStringList({"port 0x10"}));
-    QCOMPARE(controls.frequencyDisplay->text(), QString("-ERROR- "));
-    QTest::mouseRelease(controls.pushToTalk, Qt::RightButton);
-    QCOMPARE(station.log(), QStringList({"rx 27010", "port 0x00"}));
-    QCOMPARE(controls.frequencyDisplay->text(), QString("CH1"));
-}
-
 // A key holds PUSH TO TALK while the slider is moved with the mouse: each
 // load drops the transmit line, uses the transmit frequency and re-enables
 // the poll timer; the key's release then goes to the slider, so transmitting stays.
@@ -318,9 +260,6 @@ void ReceiveTransmitTest::exitReleasesAKeyedTransmitter_data() {
     QTest::addColumn<bool>("tuneWhileKeyed");
     QTest::addColumn<QStringList>("log"); // written after the window is gone
     QTest::newRow("keyed") << true << false << QStringList{"port 0x00"};
-    QTest::newRow("receiving") << false << false << QStringList{};
-    // transmitting is still true, but the last load already dropped the line.
-    QTest::newRow("line dropped by a load") << true << true << QStringList{};
 }
 
 void ReceiveTransmitTest::exitReleasesAKeyedTransmitter() {

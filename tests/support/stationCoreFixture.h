@@ -33,7 +33,11 @@ struct CoreStation {
         // Loads enable the poll timer again: one that never comes round.
         pollTimer()->setInterval(24 * 3600 * 1000);
     }
-    ~CoreStation() { core->setView(nullptr); }
+    ~CoreStation() {
+        if (core) {
+            core->setView(nullptr);
+        }
+    }
 
     QTimer* pollTimer() const { return core->findChild<QTimer*>(QStringLiteral("pollTimer")); }
     // One poll tick, as the timer would run it.
