@@ -14,9 +14,12 @@ namespace capabilities {
 // questions, which changes nothing on the radio.
 QByteArray stateBlock(const Band& band) {
     // Start and end in Hz, the modes (AM), the low and high power (-1: not
-    // known), the VFOs (VFOA and the memory channels) and the antennas.
+    // known), the VFOs and the antennas. The VFOs are VFOA, VFOB and the
+    // memory channels: the client takes its list of VFOs from here, and
+    // Hamlib 4.0 to 4.2 refuse "V VFOA" and "V VFOB" themselves unless both
+    // are listed. Both name the one VFO.
     const QByteArray range = RigctlAnswer::hz(band.lowKhz) + ".000000 " +
-                             RigctlAnswer::hz(band.highKhz) + ".000000 0x1 -1 -1 0x10000001 0x1";
+                             RigctlAnswer::hz(band.highKhz) + ".000000 0x1 -1 -1 0x10000003 0x1";
     const QByteArray lines[] = {
         "1",                  // protocol version: 1 adds the "name=value" lines
         "2",                  // rig model: NET rigctl

@@ -13,13 +13,15 @@
 using Answer = RigctlAnswer;
 using Arguments = QList<QByteArray>;
 
-// Every command the radio has, named as rigctld names it.
+// Every command the radio has, named as rigctld names it. rigctld gives
+// some long commands a one-byte short form, most of them above ASCII, and
+// clients such as gpredict send those.
 const RigctlCommands::Command RigctlCommands::commands_[] = {
     {'F', "set_freq", 1, true, &RigctlCommands::setFrequency},
     {'f', "get_freq", 0, false, &RigctlCommands::getFrequency},
     {'T', "set_ptt", 1, true, &RigctlCommands::setPushToTalk},
     {'t', "get_ptt", 0, false, &RigctlCommands::getPushToTalk},
-    {0, "get_dcd", 0, false, &RigctlCommands::getBusy},
+    {0x8b, "get_dcd", 0, false, &RigctlCommands::getBusy},
     {'V', "set_vfo", 1, true, &RigctlCommands::setVfo},
     {'v', "get_vfo", 0, false, &RigctlCommands::getVfo},
     {'E', "set_mem", 1, true, &RigctlCommands::setChannel},
@@ -28,16 +30,16 @@ const RigctlCommands::Command RigctlCommands::commands_[] = {
     {'m', "get_mode", 0, false, &RigctlCommands::getMode},
     {'S', "set_split_vfo", 2, true, &RigctlCommands::setSplit},
     {'s', "get_split_vfo", 0, false, &RigctlCommands::getSplit},
-    {0, "set_powerstat", 1, true, &RigctlCommands::setPower},
-    {0, "get_powerstat", 0, false, &RigctlCommands::getPower},
-    {0, "chk_vfo", 0, false, &RigctlCommands::checkVfo},
-    {0, "dump_state", 0, false, &RigctlCommands::dumpState},
-    {0, "dump_caps", 0, false, &RigctlCommands::dumpCapabilities},
+    {0x87, "set_powerstat", 1, true, &RigctlCommands::setPower},
+    {0x88, "get_powerstat", 0, false, &RigctlCommands::getPower},
+    {0xf0, "chk_vfo", 0, false, &RigctlCommands::checkVfo},
+    {0x8f, "dump_state", 0, false, &RigctlCommands::dumpState},
+    {'1', "dump_caps", 0, false, &RigctlCommands::dumpCapabilities},
     {'_', "get_info", 0, false, &RigctlCommands::getInfo},
-    {0, "get_rig_info", 0, false, &RigctlCommands::getRigInfo},
-    {0, "get_modes", 0, false, &RigctlCommands::getModes},
-    {0, "get_lock_mode", 0, false, &RigctlCommands::getLockMode},
-    {0, "get_vfo_info", 1, false, &RigctlCommands::getVfoInfo},
+    {0xf5, "get_rig_info", 0, false, &RigctlCommands::getRigInfo},
+    {0xf6, "get_modes", 0, false, &RigctlCommands::getModes},
+    {0xa3, "get_lock_mode", 0, false, &RigctlCommands::getLockMode},
+    {0xf3, "get_vfo_info", 1, false, &RigctlCommands::getVfoInfo},
     {'q', "quit", 0, false, &RigctlCommands::quit},
     {'Q', "quit", 0, false, &RigctlCommands::quit},
 };
@@ -176,11 +178,17 @@ int64_t RigctlCommands::frequencyKhzOf(bool vfo) const {
     return vfo ? radio_.vfoKhz() : radio_.channelReceiveKhz(radio_.currentChannel());
 }
 
+// Setting the frequency the radio is on changes nothing and is no error,
+// in either mode: a client may set back what it has just read, and a
+// channel may lie outside the VFO band limits. (A client that chose the
+// other mode with "V" speaks of that one, not of what the radio is on.)
 // While transmitting, a command that would retune is refused: its load
-// would drop the transmit line while the radio still shows TX-. One that
-// changes nothing is no retune.
+// would drop the transmit line while the radio still shows TX-.
 RigctlAnswer RigctlCommands::setFrequency(const Arguments& arguments) {
     const std::optional<int32_t> khz = rasterKhz(arguments.at(0));
+    if (khz && choice_ == Choice::Radio && *khz == frequencyKhzOf(radio_.vfoMode())) {
+        return reported(Answer::Ok);
+    }
     const capabilities::Band band = acceptedBand(radio_);
     if (!khz || *khz < band.lowKhz || *khz > band.highKhz) {
         return reported(Answer::InvalidArgument);
