@@ -254,6 +254,8 @@ private slots:
     void flood();
     void sameAsRigctld_data();
     void sameAsRigctld();
+    void rawBytes_data();
+    void rawBytes();
     void listensOnLoopbackOnly();
     void exitReleasesARemoteKey();
     void takenPortEndsTheRun();
@@ -268,6 +270,9 @@ private:
     std::unique_ptr<Program> compared_;
     std::unique_ptr<QProcess> rigctld_;
     std::vector<std::unique_ptr<LineClient>> servers_;
+    // The program the raw-byte rows go to, one connection to it.
+    std::unique_ptr<Program> raw_;
+    std::unique_ptr<LineClient> rawClient_;
 };
 
 void RigctlProgramTest::initTestCase() {
@@ -339,6 +344,14 @@ void RigctlProgramTest::rigctl_data() {
     QTest::newRow("V MEM, the client's last word")
         << "V MEM"
         << "" << false << QStringList{"rx 27220", "rx 27150"};
+    // M1's 26960 kHz lies below the VFO band: the frequency read is taken back.
+    QTest::newRow("E 1, below the VFO band") << "E 1"
+                                             << "" << false << QStringList{"rx 26960"};
+    QTest::newRow("F set back on channel 1") << "f F 26960000 f v"
+                                             << "26960000\n26960000\nMEM\n"
+                                             << false << QStringList{};
+    QTest::newRow("E 3 again") << "E 3"
+                               << "" << false << QStringList{"rx 27150"};
 }
 
 void RigctlProgramTest::rigctl() {
@@ -571,6 +584,21 @@ void RigctlProgramTest::sameAsRigctld_data() {
     row("V FOO", "V FOO\n", "RPRT -1\n");
     row("E 999", "E 999\n", "RPRT -1\n");
     row("V VFOA", "V VFOA\n", "RPRT 0\n");
+    // rigctld's one-byte short forms of long commands.
+    row("0x87", "\x87 1\n", "RPRT 0\n");
+    row("0x88", "\x88\n", "1\n");
+    row("0xa3", "\xa3\n", "0\nRPRT 0\n");
+    row("+0xa3", "+\xa3\n", "get_lock_mode:\nLocked: 0\nRPRT 0\n");
+    row("0xf0", "\xf0\n", "0\n");
+    row("+0xf0", "+\xf0\n", "ChkVFO: 0\n");
+    row("0xf3", "\xf3 VFOA\n", "27205000\nAM\n10000\n0\n0\n");
+    row("+0xf3", "+\xf3 VFOA\n",
+        "get_vfo_info: VFOA\nFreq: 27205000\nMode: AM\nWidth: 10000\nSplit: 0\nSatMode: 0\n"
+        "RPRT 0\n");
+    row(";0xf3", ";\xf3 VFOA\n",
+        "get_vfo_info: VFOA;Freq: 27205000;Mode: AM;Width: 10000;Split: 0;SatMode: 0;RPRT 0\n");
+    row("0xf3, its VFO on the next line", "\xf3\nVFOA\n", "27205000\nAM\n10000\n0\n0\n");
+    row("one-byte forms, two to a line", "\xf0\x88\n", "0\n1\n");
     row("q", "q\n", "RPRT 0\n");
 }
 
@@ -620,6 +648,54 @@ void RigctlProgramTest::sameAsRigctld() {
     }
 }
 
+// Raw bytes, row after row on one connection to a program whose simulated
+// radio hears M1 (26960 kHz, below the VFO band) as busy: the one-byte
+// get_dcd gpredict sends, and a client setting back the frequency it read.
+// After each row a sentinel command marks the end of its answer.
+void RigctlProgramTest::rawBytes_data() {
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("0x8b on a free channel")
+        << QByteArray("\x8b\n") << QByteArray("0\n") << QStringList{};
+    QTest::newRow("E 1") << QByteArray("E 1\n") << QByteArray("RPRT 0\n")
+                         << QStringList{"rx 27220", "rx 26960"};
+    QTest::newRow("0x8b on the busy channel")
+        << QByteArray("\x8b\n+\x8b\n;\x8b\n")
+        << QByteArray("1\nget_dcd:\nDCD: 1\nRPRT 0\nget_dcd:;DCD: 1;RPRT 0\n") << QStringList{};
+    QTest::newRow("F set back in memory mode")
+        << QByteArray("f\nF 26960000\nF 26960000.000000\nf\nv\n")
+        << QByteArray("26960000\nRPRT 0\nRPRT 0\n26960000\nMEM\n") << QStringList{};
+    QTest::newRow("another frequency below the band")
+        << QByteArray("F 26965000\nv\n") << QByteArray("RPRT -1\nMEM\n") << QStringList{};
+    QTest::newRow("F set back while transmitting")
+        << QByteArray("T 1\nf\nF 26960000\nT 0\n")
+        << QByteArray("RPRT 0\n26960000\nRPRT 0\nRPRT 0\n")
+        << QStringList{"tx 26960", "port 0x10", "rx 26960", "port 0x00"};
+    QTest::newRow("V VFOA, then F set back in VFO mode")
+        << QByteArray("V VFOA\nF 27200000\nf\nF 27200000\nv\n")
+        << QByteArray("RPRT 0\nRPRT 0\n27200000\nRPRT 0\nVFOA\n") << QStringList{"rx 27200"};
+}
+
+void RigctlProgramTest::rawBytes() {
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, reply);
+
+    if (!raw_) {
+        raw_ = std::make_unique<Program>(QStringList{QStringLiteral("--sim-busy=26960")});
+        QVERIFY2(raw_->ready(), raw_->errors().constData());
+        rawClient_ = std::make_unique<LineClient>(raw_->port);
+        QVERIFY(rawClient_->connected());
+    }
+    const QByteArray sentinel = "+\\get_powerstat\n";
+    const QByteArray sentinelReply = "get_powerstat:\nPower Status: 1\nRPRT 0\n";
+    QVERIFY(rawClient_->send(sent + sentinel));
+    const QByteArray answer = rawClient_->receive(sentinelReply);
+    QVERIFY2(answer == reply, answer.toPercentEncoding(" :;.-\n").constData());
+    QTEST(raw_->newLog(), "log");
+}
+
 void RigctlProgramTest::listensOnLoopbackOnly() {
     const QStringList four = listeners(QStringLiteral("/proc/net/tcp"), shared_->port);
     QCOMPARE(four, QStringList{"0100007F"});
@@ -643,6 +719,7 @@ void RigctlProgramTest::exitReleasesARemoteKey() {
 
 void RigctlProgramTest::cleanupTestCase() {
     servers_.clear();
+    rawClient_.reset();
     if (rigctld_ && rigctld_->state() != QProcess::NotRunning) {
         rigctld_->kill();
         rigctld_->waitForFinished(30000);

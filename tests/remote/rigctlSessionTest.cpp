@@ -12,6 +12,10 @@ private slots:
     void commands_data();
     void commands();
     void choiceFollowsTheOperator();
+    void setBack_data();
+    void setBack();
+    void shortForms_data();
+    void shortForms();
     void quit_data();
     void quit();
     void capabilities_data();
@@ -122,6 +126,10 @@ void RigctlSessionTest::commands_data() {
                                                  << QByteArray("1\n") << QStringList{} << "27200";
     QTest::newRow("\\get_dcd on a free channel") << "VFO" << 0x7f << QByteArrayList{"\\get_dcd"}
                                                  << QByteArray("0\n") << QStringList{} << "27200";
+    // gpredict asks so, in rigctld's one-byte short form.
+    QTest::newRow("get_dcd's one-byte form")
+        << "VFO" << 0x80 << QByteArrayList{"\x8b", "+\x8b", "\x8bv"}
+        << QByteArray("1\nget_dcd:\nDCD: 1\nRPRT 0\n1\nVFOA\n") << QStringList{} << "27200";
 
     // V chooses what the questions are about; only a set acts on the radio.
     QTest::newRow("V MEM from the VFO: questions about the channel change nothing")
@@ -319,6 +327,76 @@ void RigctlSessionTest::choiceFollowsTheOperator() {
     QCOMPARE(remote.run({"v", "f"}), QByteArray("MEM\n27050000\n"));
 }
 
+// A client sets back the frequency it has just read. Channel 3 (27030 kHz)
+// lies below the VFO band here, which starts at 27040 kHz.
+void RigctlSessionTest::setBack_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("replies");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("the channel's frequency, outside the band: nothing changes")
+        << "M3" << QByteArrayList{"f", "F 27030000", "F 27030000.000000", "v", "e"}
+        << QByteArray("27030000\nRPRT 0\nRPRT 0\nMEM\n3\n") << QStringList{} << "CH3";
+    QTest::newRow("another frequency outside the band is still refused")
+        << "M3" << QByteArrayList{"F 27035000", "F 27025000", "v"}
+        << QByteArray("RPRT -1\nRPRT -1\nMEM\n") << QStringList{} << "CH3";
+    QTest::newRow("transmitting on the channel: its transmit frequency")
+        << "M3" << QByteArrayList{"T 1", "f", "F 27130000", "F 27030000", "T 0"}
+        << QByteArray("RPRT 0\n27130000\nRPRT 0\nRPRT -1\nRPRT 0\n")
+        << QStringList{"tx 27130", "port 0x10", "rx 27030", "port 0x00"} << "CH3";
+    // With the VFO chosen, F is about the VFO, which cannot go there.
+    QTest::newRow("the VFO chosen in memory mode")
+        << "M3" << QByteArrayList{"V VFOA", "F 27030000", "v", "V MEM", "F 27030000", "v"}
+        << QByteArray("RPRT 0\nRPRT -1\nVFOA\nRPRT 0\nRPRT 0\nMEM\n") << QStringList{} << "CH3";
+    QTest::newRow("the VFO's frequency in VFO mode")
+        << "VFO" << QByteArrayList{"f", "F 27200000", "v"} << QByteArray("27200000\nRPRT 0\nVFOA\n")
+        << QStringList{} << "27200";
+}
+
+void RigctlSessionTest::setBack() {
+    QFETCH(QString, start);
+    QFETCH(QByteArrayList, lines);
+
+    Remote remote(start, 0, [](StationState& state) { state.bandLowKhz = 27040; });
+    QTEST(remote.run(lines), "replies");
+    QTEST(remote.station.log(), "log");
+    QTEST(remote.station.view.display, "display");
+}
+
+// rigctld's one-byte short forms answer as their long forms do, in every
+// answer form.
+void RigctlSessionTest::shortForms_data() {
+    QTest::addColumn<QByteArray>("shortForm");
+    QTest::addColumn<QByteArray>("longForm");
+
+    QTest::newRow("0x87") << QByteArray("\x87 1") << QByteArray("\\set_powerstat 1");
+    QTest::newRow("0x88") << QByteArray("\x88") << QByteArray("\\get_powerstat");
+    QTest::newRow("0x8b") << QByteArray("\x8b") << QByteArray("\\get_dcd");
+    QTest::newRow("0x8f") << QByteArray("\x8f") << QByteArray("\\dump_state");
+    QTest::newRow("0xa3") << QByteArray("\xa3") << QByteArray("\\get_lock_mode");
+    QTest::newRow("0xf0") << QByteArray("\xf0") << QByteArray("\\chk_vfo");
+    QTest::newRow("0xf3") << QByteArray("\xf3 MEM") << QByteArray("\\get_vfo_info MEM");
+    QTest::newRow("0xf5") << QByteArray("\xf5") << QByteArray("\\get_rig_info");
+    QTest::newRow("0xf6") << QByteArray("\xf6") << QByteArray("\\get_modes");
+    QTest::newRow("1") << QByteArray("1") << QByteArray("\\dump_caps");
+}
+
+void RigctlSessionTest::shortForms() {
+    QFETCH(QByteArray, shortForm);
+    QFETCH(QByteArray, longForm);
+
+    for (const char* prefix : {"", "+", ";"}) {
+        Remote byShort("M3", 0x80);
+        Remote byLong("M3", 0x80);
+        const QByteArray answer = byShort.run({prefix + shortForm});
+        QCOMPARE(answer, byLong.run({prefix + longForm}));
+        QVERIFY2(!answer.startsWith("RPRT -11"), answer.constData());
+        QCOMPARE(byShort.station.log(), byLong.station.log());
+    }
+}
+
 void RigctlSessionTest::quit_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("reply");
@@ -381,8 +459,11 @@ void RigctlSessionTest::capabilities() {
     for (const QByteArray& line : lines) {
         QVERIFY2(line.size() < 95, line.constData());
     }
-    QCOMPARE(lines.at(0), QByteArray("1"));                     // protocol version
-    QCOMPARE(lines.at(3), range + " 0x1 -1 -1 0x10000001 0x1"); // receive range, then its end
+    QCOMPARE(lines.at(0), QByteArray("1")); // protocol version
+    // The receive range, then its end; its VFOs are VFOA, VFOB and the
+    // memory channels, since Hamlib 4.0 to 4.2 take "V VFOA" and "V VFOB"
+    // only from a radio that lists both.
+    QCOMPARE(lines.at(3), range + " 0x1 -1 -1 0x10000003 0x1");
     QCOMPARE(lines.at(4), QByteArray("0 0 0 0 0 0 0"));
     QCOMPARE(lines.at(5), lines.at(3));             // transmit range
     QCOMPARE(lines.at(7), QByteArray("0x1 5000"));  // the 5 kHz step
