@@ -3,8 +3,8 @@
 
 #include "radio/channels.h"
 #include "radio/synthesizer.h"
-#include "station/radioControl.h"
 #include "remote/rigctlCapabilities.h"
+#include "station/radioControl.h"
 
 #include <algorithm>
 #include <cmath>
