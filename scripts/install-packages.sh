@@ -6,9 +6,10 @@
 #   bash scripts/install-packages.sh run|test|fuzz|bench|PACKAGE...
 set -euo pipefail
 
-# Building and running the program.
+# Building and running the program; docutils makes the manual (its page and
+# the one HELP shows) from its source.
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev libftdi1-dev libgpiod-dev
-    fonts-wine)
+    fonts-wine python3-docutils)
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
 # the real program's window; Hamlib's rigctl, rigctld and Python module are the
 # remote-control clients and the server to compare with; umockdev emulates the
