@@ -3,7 +3,7 @@
 # Installs the Debian packages one kind of work needs, those that are missing;
 # as root directly, otherwise through sudo.
 #
-#   bash scripts/install-packages.sh run|test|fuzz|bench|PACKAGE...
+#   bash scripts/install-packages.sh run|test|doc|fuzz|bench|PACKAGE...
 set -euo pipefail
 
 # Building and running the program; docutils makes the manual (its page and
@@ -17,6 +17,9 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev
 # accessibility bus and pyatspi read the accessible tree as a screen reader does.
 test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib umockdev libumockdev-dev
     pkg-config at-spi2-core dbus python3-pyatspi)
+# The documents' check (scripts/doc-check.sh): the program's --help, docutils
+# to read the manual's source, man to render its page, git to list the tree.
+doc=("${run[@]}" python3 man-db groff-base git)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
 # The benchmarks (scripts/bench.sh): Google Benchmark, a private Xvfb whose
@@ -31,6 +34,7 @@ for word in "$@"; do
     case "$word" in
     run) packages+=("${run[@]}") ;;
     test) packages+=("${test[@]}") ;;
+    doc) packages+=("${doc[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
     *) packages+=("$word") ;;
