@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing (Debian packages), builds ZELVAR, then starts it or
-# runs every test. "run" builds only the program and what it reads (the
-# remote-control module, the manual); "test" builds the tests as well, in the
-# same build folder.
+# runs every test. "run" builds only the program, what it reads (the
+# remote-control module, the page HELP shows) and its manual page; "test"
+# builds the tests as well, in the same build folder.
 #
 #   bash scripts/quickstart.sh run [options for zelvar]
 #   bash scripts/quickstart.sh test
@@ -34,7 +34,7 @@ if [ "$what" = run ]; then
         tests=(-DZELVAR_BUILD_TESTS=OFF)
     fi
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}"
-    cmake --build "$build" --target zelvar
+    cmake --build "$build" --target zelvar manualPage
     exec "$build/zelvar" "$@"
 fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_BUILD_TESTS=ON
