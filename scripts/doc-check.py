@@ -126,10 +126,12 @@ def trackedFiles():
 
 
 def namedPaths(document, text):
-    """What looks like a path in the repository: a word that starts with one of
-    its top-level folders, or a link to a file; each with its line."""
-    top = {name for name in os.listdir(here) if name not in (".git",) and not name.startswith("build")}
-    folders = {name for name in top if os.path.isdir(os.path.join(here, name))}
+    """What looks like a path in the repository, each with its line: a word
+    that starts with one of its top-level folders (build folders are made,
+    not kept), a document's name such as CONTRIBUTING.md, or a link's target
+    (from the linking document's folder)."""
+    folders = {name for name in os.listdir(here) if os.path.isdir(os.path.join(here, name))
+               and name != ".git" and not name.startswith("build")}
     for number, line in enumerate(text.splitlines(), 1):
         for match in re.finditer(r"\]\(([^)#\s]+)(?:#[^)]*)?\)", line):
             target = match.group(1)
@@ -137,10 +139,9 @@ def namedPaths(document, text):
                 yield number, os.path.normpath(os.path.join(os.path.dirname(document), target))
         for word in re.split(r"[\s`'\"(),;=<>\[\]|]+", re.sub(r"\]\([^)]*\)", "]", line)):
             word = word.rstrip(".:")
-            first = word.split("/", 1)[0]
-            if "/" in word and first in folders:
+            if "/" in word and word.split("/", 1)[0] in folders:
                 yield number, word
-            elif word in top and word != first.lower() and os.path.isfile(os.path.join(here, word)):
+            elif re.fullmatch(r"[A-Za-z0-9_-]+\.md", word):
                 yield number, word
 
 
