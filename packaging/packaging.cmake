@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What an installation holds besides the program and its HTML manual (those
 # are installed by src/app): the desktop entry and the AppStream entry, the
-# icon, the manual page, the copyright file and the changelog; and the Debian
-# package CPack builds from it all.
+# icon, the manual page (made by doc/ from the manual's source), the copyright
+# file and the changelog; and the Debian package CPack builds from it all.
 
 # The desktop entry is named by the AppStream id (ZELVAR_APP_ID), so that
 # software centres and the desktop know the two as one application; the
@@ -35,7 +35,8 @@ function(zelvar_add_gzip target source output)
   add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
 
-zelvar_add_gzip(manpage ${PROJECT_SOURCE_DIR}/doc/zelvar.1 ${PROJECT_BINARY_DIR}/zelvar.1.gz)
+zelvar_add_gzip(manualPageCompressed ${ZELVAR_MANUAL_PAGE} ${PROJECT_BINARY_DIR}/zelvar.1.gz)
+add_dependencies(manualPageCompressed manualPage)
 install(FILES ${PROJECT_BINARY_DIR}/zelvar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The licence in Debian's machine-readable form, and the package's changelog.

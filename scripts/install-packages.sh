@@ -3,12 +3,13 @@
 # Installs the Debian packages one kind of work needs, those that are missing;
 # as root directly, otherwise through sudo.
 #
-#   bash scripts/install-packages.sh run|test|fuzz|bench|PACKAGE...
+#   bash scripts/install-packages.sh run|test|doc|fuzz|bench|PACKAGE...
 set -euo pipefail
 
-# Building and running the program.
+# Building and running the program; docutils makes the manual (its page and
+# the one HELP shows) from its source.
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev libftdi1-dev libgpiod-dev
-    fonts-wine)
+    fonts-wine python3-docutils)
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
 # the real program's window; Hamlib's rigctl, rigctld and Python module are the
 # remote-control clients and the server to compare with; umockdev emulates the
@@ -16,6 +17,9 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev
 # accessibility bus and pyatspi read the accessible tree as a screen reader does.
 test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib umockdev libumockdev-dev
     pkg-config at-spi2-core dbus python3-pyatspi)
+# The documents' check (scripts/doc-check.sh): the program's --help, docutils
+# to read the manual's source, man to render its page, git to list the tree.
+doc=("${run[@]}" python3 man-db groff-base git)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
 # The benchmarks (scripts/bench.sh): Google Benchmark, a private Xvfb whose
@@ -30,6 +34,7 @@ for word in "$@"; do
     case "$word" in
     run) packages+=("${run[@]}") ;;
     test) packages+=("${test[@]}") ;;
+    doc) packages+=("${doc[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
     *) packages+=("$word") ;;

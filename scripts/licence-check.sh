@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file of the tree (code, build files, scripts, the
-# manual and its page) does not name its licence in an SPDX line near its top.
+# manual's source and its stylesheet) does not name its licence in an SPDX
+# line near its top.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 status=0
@@ -13,6 +14,6 @@ while IFS= read -r file; do
         status=1
     fi
 done < <(git ls-files '*.cpp' '*.h' '*.c' '*.py' '*.sh' '*.cmake' '*CMakeLists.txt' '*.supp' \
-    '*.desktop' 'doc/*.1' 'doc/*.html' '.ci/run')
+    '*.desktop' '*.rst' '*.css' '.ci/run')
 echo "licence check: $count files"
 exit "$status"

@@ -87,8 +87,12 @@ if [ -f "$module" ] && ldd "$module" | grep -q 'not found'; then
     ldd "$module" >&2
     fail "${module#"$stage"} needs a library that is not there"
 fi
-if [ -f "$manual" ] && ! cmp -s "$manual" "$here/doc/manual.html"; then
-    fail "the installed manual differs from doc/manual.html"
+# Both forms of the manual are made by the build from doc/manual.rst.
+if [ -f "$manual" ] && ! cmp -s "$manual" "$build/manual.html"; then
+    fail "the installed manual differs from the one built from doc/manual.rst ($build/manual.html)"
+fi
+if [ -f "$manpage" ] && ! zcat "$manpage" | cmp -s - "$build/zelvar.1"; then
+    fail "the installed manual page differs from the one built from doc/manual.rst ($build/zelvar.1)"
 fi
 
 step "Desktop entry"
@@ -196,7 +200,7 @@ export QT_QPA_PLATFORM=offscreen QT_QPA_FONTDIR=/usr/share/fonts XDG_CONFIG_HOME
 # below DESTDIR.
 help=$("$program" --port=sim --help) || fail "zelvar --port=sim --help failed"
 said=$(printf '%s\n' "$help" | tail -n 1)
-if [ "$said" = "manual: $prefix/share/zelvar/manual.html" ] && cmp -s "$stage${said#manual: }" "$here/doc/manual.html"; then
+if [ "$said" = "manual: $prefix/share/zelvar/manual.html" ] && cmp -s "$stage${said#manual: }" "$build/manual.html"; then
     echo "ok: $said"
 else
     fail "the installed program's help does not resolve to the installed manual: '$said'"
@@ -204,13 +208,13 @@ fi
 # The manual page is of this version.
 version=$("$program" --version) || fail "zelvar --version failed"
 title=$(zcat "$manpage" | sed -n '/^\.TH /p')
-if [[ $title != ".TH ZELVAR 1 "*"\"$version\""* ]]; then
+if [[ $title != ".TH \"ZELVAR\" 1 "*"\"$version\""* ]]; then
     fail "the manual page's title line does not name $version"
 fi
-# The program in its build folder keeps using the source tree's manual.
+# The program in its build folder shows the manual built beside it.
 said=$("$build/zelvar" --help | tail -n 1)
-if [ "$said" != "manual: $here/doc/manual.html" ]; then
-    fail "the program in its build folder does not use doc/manual.html: '$said'"
+if [ "$said" != "manual: $build/manual.html" ]; then
+    fail "the program in its build folder does not use the manual built beside it: '$said'"
 fi
 # A real run: it must come up, stay up, and end normally on SIGTERM.
 log=$config/run.log

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing (Debian packages), builds ZELVAR, then starts it or
-# runs every test.
+# runs every test. "run" builds only the program, what it reads (the
+# remote-control module, the page HELP shows) and its manual page; "test"
+# builds the tests as well, in the same build folder.
 #
 #   bash scripts/quickstart.sh run [options for zelvar]
 #   bash scripts/quickstart.sh test
@@ -24,11 +26,18 @@ esac
 
 bash "$here/scripts/install-packages.sh" "$what"
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
-
 if [ "$what" = run ]; then
+    # A first run configures without the tests, which need packages "run"
+    # does not install; a build folder that has them keeps them.
+    tests=()
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        tests=(-DZELVAR_BUILD_TESTS=OFF)
+    fi
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}"
+    cmake --build "$build" --target zelvar manualPage
     exec "$build/zelvar" "$@"
 fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_BUILD_TESTS=ON
+cmake --build "$build"
 cd "$build"
 ctest --output-on-failure

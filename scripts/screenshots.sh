@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Makes the README's screenshots of the main window on the simulated radio,
+# Makes the screenshots in doc/ of the main window on the simulated radio,
 # tuned to a busy 27200 kHz: at scale 1 and 2, and under a dark theme (GTK's
 # Adwaita-dark through Qt's GTK platform theme, the Fusion style). Each is
 # taken from a private Xvfb.

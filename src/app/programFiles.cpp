@@ -13,7 +13,7 @@ bool runsFromBuildFolder(const QString& programDir) {
 } // namespace
 
 QString fixedHelpFile(const QString& programDir) {
-    return runsFromBuildFolder(programDir) ? QStringLiteral(ZELVAR_HELP_SOURCE)
+    return runsFromBuildFolder(programDir) ? QStringLiteral(ZELVAR_HELP_BUILT)
                                            : QStringLiteral(ZELVAR_HELP_INSTALLED);
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The files the program reads besides itself, at fixed places: when it runs
-// from its build folder, the source tree's manual and the remote-control
-// module built beside it; else the installed ones.
+// from its build folder, the manual and the remote-control module built
+// beside it; else the installed ones.
 QString fixedHelpFile(const QString& programDir);
 QString fixedRigctlModule(const QString& programDir);

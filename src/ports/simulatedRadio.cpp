@@ -114,7 +114,17 @@ void SimulatedRadio::reportIfChanged() {
     } else if (keyed_) {
         report_ << "radio: transmitting " << *synthesizer_ << " kHz\n";
     } else {
-        report_ << "radio: receiving " << *synthesizer_ + receiveOffsetKhz << " kHz\n";
+        report_ << "radio: receiving " << *synthesizer_ + receiveOffsetKhz << " kHz";
+        // The loader sends the transmit word before it raises the key, and
+        // drops the key before it sends the receive word: between the two the
+        // receiver listens 10700 kHz above the channel. Said as what it is,
+        // so that it does not read as a fault.
+        if (synthesizer::inBand(*synthesizer_)) {
+            report_ << " (the transmit word for " << *synthesizer_
+                    << " kHz, with the key low: so for a moment before and after every "
+                       "transmission)";
+        }
+        report_ << '\n';
     }
     report_.flush();
     reportedKeyed_ = keyed_;

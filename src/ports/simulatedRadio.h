@@ -13,6 +13,7 @@
 // data-register writes as the synthesizer, the transmit key and the busy
 // output would, and says on a stream what it is doing, one line per change:
 //   radio: receiving 27200 kHz
+//   radio: receiving 37900 kHz (the transmit word for 27200 kHz, with the key low: ...)
 //   radio: transmitting 27200 kHz
 //   radio: word ignored: 13 bits clocked, a word has 20
 //

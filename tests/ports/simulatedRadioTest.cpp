@@ -99,10 +99,13 @@ void SimulatedRadioTest::reportsWhatItDoes() {
         "radio: receiving, synthesizer not loaded yet",
         "radio: receiving 27200 kHz",
         // The transmit load is taken while the transmitter is still off, so
-        // for a moment the receiver listens 10700 kHz above it.
-        "radio: receiving 37905 kHz",
+        // for a moment the receiver listens 10700 kHz above it: said as such.
+        "radio: receiving 37905 kHz (the transmit word for 27205 kHz, with the key low: so for a "
+        "moment before and after every transmission)",
         "radio: transmitting 27205 kHz",
-        "radio: receiving 37905 kHz", // the next load's first byte drops the key
+        // The next load's first byte drops the key.
+        "radio: receiving 37905 kHz (the transmit word for 27205 kHz, with the key low: so for a "
+        "moment before and after every transmission)",
         "radio: receiving 27200 kHz",
     };
     QCOMPARE(reportLines(report), expected);
