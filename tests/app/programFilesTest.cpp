@@ -47,7 +47,7 @@ private slots:
     // the manual page.
     void theBuiltManualOpensAtItsContents() {
         HelpViewer help(fixedHelpFile(QStringLiteral(ZELVAR_BUILD_DIR)));
-        help.helpCommand(HelpViewer::helpContents, 0);
+        help.openContents();
         QTextBrowser* window = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->objectName() == QLatin1String("helpWindow")) {
