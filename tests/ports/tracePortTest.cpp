@@ -289,23 +289,32 @@ enum class PipeReader {
 void TracePortTest::pipeReaderNeverHoldsTheRadio_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("reader");
+    QTest::addColumn<bool>("untilFull"); // the session goes on until the buffer is full
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("read at the end, text log") << "late.log" << int(PipeReader::AtTheEnd) << "";
-    QTest::newRow("read at the end, value change dump")
-        << "late.vcd" << int(PipeReader::AtTheEnd) << "";
-    QTest::newRow("never read, text log") << "stuck.log" << int(PipeReader::Never) << "fast enough";
-    QTest::newRow("never read, value change dump")
-        << "stuck.vcd" << int(PipeReader::Never) << "fast enough";
+    const int atTheEnd = int(PipeReader::AtTheEnd);
+    const int never = int(PipeReader::Never);
+    const int quits = int(PipeReader::Quits);
+    QTest::newRow("read at the end, text log") << "late.log" << atTheEnd << false << "";
+    QTest::newRow("read at the end, value change dump") << "late.vcd" << atTheEnd << false << "";
+    QTest::newRow("never read, the buffer full, text log")
+        << "full.log" << never << true << "fast enough";
+    QTest::newRow("never read, the buffer full, value change dump")
+        << "full.vcd" << never << true << "fast enough";
+    QTest::newRow("never read, waited for at the end, text log")
+        << "stuck.log" << never << false << "at the end: the last";
+    QTest::newRow("never read, waited for at the end, value change dump")
+        << "stuck.vcd" << never << false << "at the end: the last";
     QTest::newRow("reader quits, text log")
-        << "gone.log" << int(PipeReader::Quits) << "has quit (Broken pipe)";
+        << "gone.log" << quits << false << "has quit (Broken pipe)";
     QTest::newRow("reader quits, value change dump")
-        << "gone.vcd" << int(PipeReader::Quits) << "has quit (Broken pipe)";
+        << "gone.vcd" << quits << false << "has quit (Broken pipe)";
 }
 
 void TracePortTest::pipeReaderNeverHoldsTheRadio() {
     QFETCH(QString, name);
     QFETCH(int, reader);
+    QFETCH(bool, untilFull);
     QFETCH(QString, warning);
     const auto behaviour = static_cast<PipeReader>(reader);
 
@@ -322,11 +331,11 @@ void TracePortTest::pipeReaderNeverHoldsTheRadio() {
     if (behaviour == PipeReader::Quits) {
         ::close(readEnd);
     }
-    // Far more than the pipe holds; when nobody reads, on until the buffer
-    // is full too, which is said on this thread, at the access refused.
+    // Far more than the pipe holds, less than the buffer; or on until the
+    // buffer is full too, which is said on this thread, at the access refused.
     int loads = 300;
     std::function<bool()> done = [] { return false; };
-    if (behaviour == PipeReader::Never) {
+    if (untilFull) {
         loads = 20000;
         done = [&warnings] { return warnings.str().find("tracing stopped") != std::string::npos; };
     }
