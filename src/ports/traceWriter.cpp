@@ -166,7 +166,8 @@ bool TraceWriter::append(std::string_view record) {
         }
     }
     if (warn) {
-        giveWarning("nothing reads " + path_.toStdString() +
+        giveWarning(
+            "nothing reads " + path_.toStdString() +
             " fast enough: " + std::to_string(bufferBytes >> 20) +
             " MiB of the trace waited for its reader; read it as it comes, or trace to a file");
         return false;
