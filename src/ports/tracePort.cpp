@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ports/tracePort.h"
 
-#include "ports/portOpenError.h"
 #include "radio/wiring.h"
 
-#include <QFile>
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -35,27 +32,12 @@ bool endsWithVcd(const QString& path) {
 } // namespace
 
 TracePort::TracePort(std::unique_ptr<Port> inner, const QString& path, std::ostream& warnings)
-    : inner_(std::move(inner)), path_(path), warnings_(warnings), wave_(endsWithVcd(path)),
-      start_(std::chrono::steady_clock::now()) {
-    file_.reset(std::fopen(QFile::encodeName(path).constData(), "w"));
-    if (file_ == nullptr) {
-        throw PortOpenError(
-            QStringLiteral("cannot open the trace file %1: %2").arg(path, systemError(errno)));
-    }
-    if (wave_) {
-        const bool ok = std::fputs(waveHeader, file_.get()) >= 0 && std::fflush(file_.get()) == 0;
-        if (!ok) {
-            throw PortOpenError(
-                QStringLiteral("cannot write the trace file %1: %2").arg(path, systemError(errno)));
-        }
-    }
-}
+    : inner_(std::move(inner)), path_(path), wave_(endsWithVcd(path)),
+      start_(std::chrono::steady_clock::now()),
+      writer_(path, wave_ ? std::string_view(waveHeader) : std::string_view(), warnings) {}
 
 TracePort::~TracePort() {
-    if (file_ != nullptr && wave_) {
-        // A last bare timestamp gives the final levels their length.
-        finish(std::fprintf(file_.get(), "#%" PRIu64 "\n", accesses_) >= 0);
-    }
+    closeTrace(accesses_);
 }
 
 QString TracePort::description() const {
@@ -64,7 +46,7 @@ QString TracePort::description() const {
 
 void TracePort::writeData(uint8_t value) {
     inner_->writeData(value);
-    if (file_ == nullptr) {
+    if (!writer_.accepting()) {
         return;
     }
     if (wave_) {
@@ -76,7 +58,7 @@ void TracePort::writeData(uint8_t value) {
 
 uint8_t TracePort::readStatus() {
     const uint8_t status = inner_->readStatus();
-    if (file_ != nullptr) {
+    if (writer_.accepting()) {
         if (wave_) {
             logWave(std::nullopt, (status & wiring::statusBusy) != 0);
         } else {
@@ -90,7 +72,9 @@ void TracePort::logText(char kind, uint8_t value) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now() - start_);
     const auto ns = static_cast<long long>(elapsed.count());
-    finish(std::fprintf(file_.get(), "%lld %c %02X\n", ns, kind, value) >= 0);
+    char line[40];
+    const int length = std::snprintf(line, sizeof line, "%lld %c %02X\n", ns, kind, value);
+    record(std::string_view(line, static_cast<std::size_t>(length)), 0);
 }
 
 void TracePort::logWave(std::optional<uint8_t> data, std::optional<bool> busy) {
@@ -120,16 +104,24 @@ void TracePort::logWave(std::optional<uint8_t> data, std::optional<bool> busy) {
         return;
     }
     changes[used] = '\0';
-    finish(std::fprintf(file_.get(), "#%" PRIu64 "\n%s", now, changes) >= 0);
+    char step[48];
+    const int length = std::snprintf(step, sizeof step, "#%" PRIu64 "\n%s", now, changes);
+    record(std::string_view(step, static_cast<std::size_t>(length)), now);
 }
 
-void TracePort::finish(bool ok) {
-    if (ok && std::fflush(file_.get()) == 0) {
+void TracePort::record(std::string_view text, uint64_t endTime) {
+    if (!writer_.append(text)) {
+        closeTrace(endTime);
+    }
+}
+
+void TracePort::closeTrace(uint64_t endTime) {
+    if (!wave_) {
+        writer_.close({});
         return;
     }
-    const int error = errno;
-    warnings_ << "zelvar: warning: tracing stopped, cannot write " << path_.toStdString() << ": "
-              << std::strerror(error) << '\n';
-    warnings_.flush();
-    file_.reset();
+    // A last bare timestamp gives the final levels their length.
+    char stamp[24];
+    const int length = std::snprintf(stamp, sizeof stamp, "#%" PRIu64 "\n", endTime);
+    writer_.close(std::string_view(stamp, static_cast<std::size_t>(length)));
 }

@@ -3,17 +3,21 @@
 
 #include "radio/port.h"
 
+#include "ports/traceWriter.h"
+
 #include <QString>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 // Wraps any port and writes every access to a file as it happens, so the
-// file is whole up to the last access however the program ends.
+// file is whole up to the last access however the program ends. The bytes
+// go out on a thread of their own (TraceWriter): a pipe that is read slowly
+// or not at all never holds up the radio.
 //
 // A name ending in ".vcd" gives a Value Change Dump with one 1-bit wire per
 // line (frame, clock, data as on the wire, i.e. inverted, txkey, busy) that
@@ -21,9 +25,9 @@
 // Any other name gives a text log, one line per access:
 //   <ns since start> W|R <byte in two hex digits>
 //
-// Opening the file fails with PortOpenError. A write that fails later is
-// reported once on the warning stream and ends the trace; the port itself
-// keeps working.
+// Opening the file fails with PortOpenError. A write that fails later, or a
+// reader that falls behind, is reported once on the warning stream and ends
+// the trace; the port itself keeps working.
 class TracePort : public Port {
 public:
     TracePort(std::unique_ptr<Port> inner, const QString& path, std::ostream& warnings = std::cerr);
@@ -40,20 +44,18 @@ public:
     Pinout pinout() const override { return inner_->pinout(); }
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     void logText(char kind, uint8_t value);
     void logWave(std::optional<uint8_t> data, std::optional<bool> busy);
-    void finish(bool ok);
+    // Hands one access's record on; one refused ends the trace, a dump then
+    // on a bare timestamp at time endTime.
+    void record(std::string_view text, uint64_t endTime);
+    void closeTrace(uint64_t endTime);
 
     std::unique_ptr<Port> inner_;
     QString path_;
-    std::ostream& warnings_;
-    std::unique_ptr<std::FILE, FileCloser> file_;
     bool wave_ = false;
     std::chrono::steady_clock::time_point start_;
+    TraceWriter writer_;
 
     // The value change dump: the time of the next access and what each wire
     // shows now (-1 while unknown).

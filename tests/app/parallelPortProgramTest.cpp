@@ -284,7 +284,8 @@ void ParallelPortProgramTest::wiringCheck() {
     QVERIFY2(run.waitForOutput(QStringLiteral("pin 11 high: the radio says the channel is free")),
              qPrintable(run.output() + run.errors()));
     const auto written = [&] { return emulated ? portLog(run).writes() : traceBytes(trace, 'W'); };
-    QCOMPARE(hex(written()), lines);
+    // The trace is written on its own thread, a moment after the access.
+    QTRY_COMPARE_WITH_TIMEOUT(hex(written()), lines, 10000);
     const QString output = run.output();
     QVERIFY2(output.contains(QStringLiteral("frame (data bit 0): pin 2 high for 2 s")),
              qPrintable(output));

@@ -198,7 +198,9 @@ private slots:
         remote.write("T 1\n");
         QVERIFY(remote.waitForReadyRead(10000));
         QCOMPARE(remote.readAll(), QByteArray("RPRT 0\n"));
-        QCOMPARE(radioLog(program.trace()).last(), QStringLiteral("port 0x10"));
+        // The trace is written on its own thread, a moment after the access.
+        QTRY_COMPARE_WITH_TIMEOUT(radioLog(program.trace()).last(), QStringLiteral("port 0x10"),
+                                  10000);
 
         ::kill(static_cast<pid_t>(program.process.processId()), signal);
         QVERIFY(program.process.waitForFinished(10000));

@@ -144,8 +144,9 @@ public:
         waited.start();
         while (waited.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
             const QByteArray said = errors();
-            if (said.contains(listening) && said.contains("radio: receiving 27200 kHz")) {
-                newLog();
+            if (said.contains(listening) && said.contains("radio: receiving 27200 kHz") &&
+                writesLog().endsWith(QStringLiteral("rx 27200"))) {
+                seen_ = writesLog().size();
                 return true;
             }
             QThread::msleep(50);
@@ -182,17 +183,31 @@ public:
         }
         return reads;
     }
-    // The loads and port writes since the last look.
-    QStringList newLog() {
+    // The loads and port writes of the whole trace so far.
+    QStringList writesLog() const {
         std::vector<uint8_t> writes;
         for (const QList<QByteArray>& access : trace()) {
             if (access[1] == "W") {
                 writes.push_back(static_cast<uint8_t>(access[2].toUInt(nullptr, 16)));
             }
         }
-        const QStringList log = portLog(writes);
-        const QStringList fresh = log.mid(seen_);
-        seen_ = log.size();
+        return portLog(writes);
+    }
+    // The loads and port writes since the last look, once they are the
+    // expected ones or the wait is over: the program writes its trace a
+    // moment after the accesses, on a thread of its own.
+    QStringList newLog(const QStringList& expected) {
+        QStringList fresh;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            fresh = writesLog().mid(seen_);
+            if (fresh == expected || waited.elapsed() > 10000) {
+                break;
+            }
+            QThread::msleep(20);
+        }
+        seen_ += fresh.size();
         return fresh;
     }
 
@@ -365,7 +380,8 @@ void RigctlProgramTest::rigctl() {
     } else {
         QCOMPARE(printed, output);
     }
-    QTEST(shared_->newLog(), "log");
+    QFETCH(QStringList, log);
+    QCOMPARE(shared_->newLog(log), log);
 }
 
 // Each row is one python3-hamlib run (open, the calls, close) on the same
@@ -417,7 +433,8 @@ void RigctlProgramTest::python() {
                                       QStringLiteral("127.0.0.1:%1").arg(shared_->port)} +
                               calls.split(QLatin1Char(' ')));
     QTEST(printed, "output");
-    QTEST(shared_->newLog(), "log");
+    QFETCH(QStringList, log);
+    QCOMPARE(shared_->newLog(log), log);
 }
 
 // A client that keys and is gone: after the limit the transmitter is
@@ -426,11 +443,13 @@ void RigctlProgramTest::transmitLimit() {
     Program program({QStringLiteral("--tx-timeout=1")});
     QVERIFY2(program.ready(), program.errors().constData());
     QCOMPARE(::rigctl(program.port, QStringLiteral("T 1")), QString());
-    QCOMPARE(program.newLog(), QStringList({"tx 27200", "port 0x10"}));
+    const QStringList keyed{"tx 27200", "port 0x10"};
+    QCOMPARE(program.newLog(keyed), keyed);
     const QByteArray why = "zelvar: rigctl: transmitter released after 1 s of remote keying "
                            "without \"T 0\" (the limit is --tx-timeout=SECONDS)\n";
     QTRY_VERIFY_WITH_TIMEOUT(program.errors().contains(why), 20000);
-    QCOMPARE(program.newLog(), QStringList({"rx 27200", "port 0x00"}));
+    const QStringList released{"rx 27200", "port 0x00"};
+    QCOMPARE(program.newLog(released), released);
     QCOMPARE(::rigctl(program.port, QStringLiteral("t")), QStringLiteral("0\n"));
 }
 
@@ -709,12 +728,14 @@ void RigctlProgramTest::listensOnLoopbackOnly() {
 void RigctlProgramTest::exitReleasesARemoteKey() {
     QCOMPARE(::rigctl(shared_->port, QStringLiteral("T 1")), QString());
     QCOMPARE(::rigctl(shared_->port, QStringLiteral("t")), QStringLiteral("1\n"));
-    QCOMPARE(shared_->newLog(), QStringList({"tx 27185", "port 0x10"}));
+    const QStringList keyed{"tx 27185", "port 0x10"};
+    QCOMPARE(shared_->newLog(keyed), keyed);
     ::kill(static_cast<pid_t>(shared_->process.processId()), SIGTERM);
     QVERIFY(shared_->process.waitForFinished(30000));
     QCOMPARE(shared_->process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(shared_->process.exitCode(), 0);
-    QCOMPARE(shared_->newLog(), QStringList({"port 0x00"}));
+    const QStringList released{"port 0x00"};
+    QCOMPARE(shared_->newLog(released), released);
 }
 
 void RigctlProgramTest::cleanupTestCase() {
