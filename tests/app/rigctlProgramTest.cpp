@@ -712,7 +712,8 @@ void RigctlProgramTest::rawBytes() {
     QVERIFY(rawClient_->send(sent + sentinel));
     const QByteArray answer = rawClient_->receive(sentinelReply);
     QVERIFY2(answer == reply, answer.toPercentEncoding(" :;.-\n").constData());
-    QTEST(raw_->newLog(), "log");
+    QFETCH(QStringList, log);
+    QCOMPARE(raw_->newLog(log), log);
 }
 
 void RigctlProgramTest::listensOnLoopbackOnly() {
