@@ -2,6 +2,8 @@
 #include "ports/gpioPort.h"
 
 #include "ports/portOpenError.h"
+#include "ports/portPhrases.h"
+#include "radio/systemError.h"
 #include "radio/wiring.h"
 
 #include <QFile>

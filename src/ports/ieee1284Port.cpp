@@ -2,6 +2,8 @@
 #include "ports/ieee1284Port.h"
 
 #include "ports/portOpenError.h"
+#include "ports/portPhrases.h"
+#include "radio/systemError.h"
 
 #include <QFile>
 #include <cerrno>
@@ -83,10 +85,6 @@ QString libraryErrorText(int error) {
     default:
         return QStringLiteral("libieee1284 error %1").arg(error);
     }
-}
-
-QString hexBase(unsigned long base) {
-    return QStringLiteral("0x%1").arg(base, 3, 16, QLatin1Char('0'));
 }
 
 QString placeOf(const PortCandidate& port) {

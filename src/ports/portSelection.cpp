@@ -3,6 +3,7 @@
 
 #include "ports/ftdiPort.h"
 #include "ports/gpioPort.h"
+#include "ports/portPhrases.h"
 #include "ports/simulatedRadio.h"
 #include "ports/tracePort.h"
 #include "radio/wiring.h"
@@ -38,10 +39,6 @@ const PortCandidate* autoPort(const std::vector<PortCandidate>& ports) {
 }
 
 namespace {
-
-QString hexBase(unsigned long base) {
-    return QStringLiteral("0x%1").arg(base, 3, 16, QLatin1Char('0'));
-}
 
 // "parport0 at 0x378 (/dev/parport0)", as far as it is known.
 QString kernelPortText(const PortCandidate& port) {
@@ -95,7 +92,7 @@ QString unknownNameText(const QString& name, const std::vector<PortCandidate>& p
             .arg(name, listed(kernelPorts), simulatedRadioHint());
     }
     if (!guesses.isEmpty()) {
-        const QString usual = QStringLiteral("0x%1").arg(wiring::dataRegister, 0, 16);
+        const QString usual = hexBase(wiring::dataRegister);
         const QString example = guesses.contains(usual) ? usual : guesses.front();
         return QStringLiteral("no parallel port named %1: the kernel lists no parallel port "
                               "here. libieee1284 only guesses at %2 for direct I/O, whether or "

@@ -2,6 +2,7 @@
 #include "ports/tracePort.h"
 
 #include "ports/portOpenError.h"
+#include "radio/systemError.h"
 #include "radio/wiring.h"
 
 #include <QFile>
