@@ -2,6 +2,7 @@
 #include "ports/portSelection.h"
 
 #include "ports/ftdiPort.h"
+#include "ports/gpioLines.h"
 #include "ports/gpioPort.h"
 #include "ports/portPhrases.h"
 #include "ports/simulatedRadio.h"
