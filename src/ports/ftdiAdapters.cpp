@@ -3,7 +3,6 @@
 
 #include "ports/ftdiMessages.h"
 #include "ports/portOpenError.h"
-#include "ports/portPhrases.h"
 
 #include <QFile>
 #include <QStringList>
@@ -134,10 +133,8 @@ FtdiAdapterList::FtdiAdapterList(libusb_context* usb) {
     libusb_device** devices = nullptr;
     const ssize_t count = libusb_get_device_list(usb, &devices);
     if (count < 0) {
-        throw PortOpenError(QStringLiteral("cannot drive an FTDI adapter: libusb cannot list the "
-                                           "USB devices (%1). %2.")
-                                .arg(QString::fromLatin1(libusb_strerror(static_cast<int>(count))),
-                                     simulatedRadioHint()));
+        throw PortOpenError(
+            ftdiBusListFailureText(QString::fromLatin1(libusb_strerror(static_cast<int>(count)))));
     }
     devices_.reset(devices);
     for (ssize_t i = 0; i < count; ++i) {

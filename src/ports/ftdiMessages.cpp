@@ -7,6 +7,24 @@
 #include <QStringList>
 #include <cerrno>
 
+QString ftdiNoSerialText() {
+    return QStringLiteral("--port=ftdi: names no adapter: give its serial number after the colon "
+                          "(--port=ftdi:A50285BI), or --port=ftdi for the first FTDI adapter "
+                          "found");
+}
+
+QString ftdiLibraryFailureText() {
+    return QStringLiteral("cannot drive an FTDI adapter: libftdi cannot start (libusb finds no "
+                          "USB here). %1.")
+        .arg(simulatedRadioHint());
+}
+
+QString ftdiBusListFailureText(const QString& libusbWords) {
+    return QStringLiteral("cannot drive an FTDI adapter: libusb cannot list the USB devices (%1). "
+                          "%2.")
+        .arg(libusbWords, simulatedRadioHint());
+}
+
 QString ftdiAdapterText(const FtdiAdapter& adapter) {
     QString text =
         QStringLiteral("FTDI %1 adapter").arg(ftdiChipName(adapter.product, adapter.release));

@@ -9,6 +9,13 @@
 // What the FTDI link tells the operator of the adapters: where each is, and
 // why the one to drive is missing or cannot be had, with the cure.
 
+// "--port=ftdi:" with nothing after the colon.
+QString ftdiNoSerialText();
+// libftdi could not start: libusb finds no USB.
+QString ftdiLibraryFailureText();
+// libusb could not list the bus; libusbWords is its reason.
+QString ftdiBusListFailureText(const QString& libusbWords);
+
 // "FTDI FT232R adapter A50285BI (USB bus 1 device 2)".
 QString ftdiAdapterText(const FtdiAdapter& adapter);
 

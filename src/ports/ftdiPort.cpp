@@ -166,9 +166,7 @@ private:
 FtdiPort::FtdiPort(const QString& serial) {
     context_.reset(ftdi_new());
     if (!context_) {
-        throw PortOpenError(QStringLiteral("cannot drive an FTDI adapter: libftdi cannot start "
-                                           "(libusb finds no USB here). %1.")
-                                .arg(simulatedRadioHint()));
+        throw PortOpenError(ftdiLibraryFailureText());
     }
     // Held until the adapter is open: libftdi holds the device from then on.
     const FtdiAdapterList adapters(context_->usb_ctx);
@@ -262,9 +260,7 @@ bool isFtdiPortName(const QString& name) {
 std::unique_ptr<Port> openFtdiPort(const QString& name) {
     const QString serial = name.mid(serialNamePrefix.size());
     if (name != QLatin1String("ftdi") && serial.isEmpty()) {
-        throw PortOpenError(QStringLiteral("--port=ftdi: names no adapter: give its serial number "
-                                           "after the colon (--port=ftdi:A50285BI), or "
-                                           "--port=ftdi for the first FTDI adapter found"));
+        throw PortOpenError(ftdiNoSerialText());
     }
     return std::make_unique<FtdiPort>(serial);
 }
