@@ -129,8 +129,8 @@ public:
     FtdiPort& operator=(const FtdiPort&) = delete;
 
     void writeData(uint8_t value) override;
-    void beginRun() override;
-    void endRun() override;
+    void beginBatch() override;
+    void endBatch() override;
     uint8_t readStatus() override;
     QString description() const override { return place_ + QStringLiteral(" in bit-bang mode"); }
     Pinout pinout() const override { return ftdiPinout(product_); }
@@ -159,8 +159,8 @@ private:
     std::unique_ptr<ftdi_context, Release> claimed_;
     QString place_;
     uint16_t product_ = 0;
-    bool inRun_ = false;
-    std::vector<uint8_t> run_;
+    bool inBatch_ = false;
+    std::vector<uint8_t> batch_;
 };
 
 FtdiPort::FtdiPort(const QString& serial) {
@@ -220,25 +220,25 @@ void FtdiPort::send(const uint8_t* bytes, int count) {
 }
 
 void FtdiPort::writeData(uint8_t value) {
-    if (inRun_) {
-        run_.push_back(value);
+    if (inBatch_) {
+        batch_.push_back(value);
         return;
     }
     send(&value, 1);
 }
 
-void FtdiPort::beginRun() {
-    run_.clear();
-    inRun_ = true;
+void FtdiPort::beginBatch() {
+    batch_.clear();
+    inBatch_ = true;
 }
 
-void FtdiPort::endRun() {
-    inRun_ = false;
+void FtdiPort::endBatch() {
+    inBatch_ = false;
     // Sent from where they were collected; kept room serves the next load.
-    if (!run_.empty()) {
-        send(run_.data(), static_cast<int>(run_.size()));
+    if (!batch_.empty()) {
+        send(batch_.data(), static_cast<int>(batch_.size()));
     }
-    run_.clear();
+    batch_.clear();
 }
 
 uint8_t FtdiPort::readStatus() {
