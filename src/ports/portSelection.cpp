@@ -26,7 +26,7 @@ namespace {
 std::unique_ptr<Port> openUntraced(const PortOptions& options, PortDirectory& directory) {
     auto simulatedRadio = [&options] {
         auto radio = std::make_unique<SimulatedRadio>(options.simBusy);
-        radio->setLineReport(options.reportLines);
+        radio->setWiringCheck(options.wiringCheck);
         return radio;
     };
     if (options.port == QLatin1String("sim")) {
