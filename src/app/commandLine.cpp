@@ -91,8 +91,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             option == QLatin1String("--tx-timeout");
         const bool isFlag =
             option == QLatin1String("--help") || option == QLatin1String("--version");
-        const bool isLineTest = option == QLatin1String("--line-test");
-        if (!takesValue && !isFlag && !isLineTest) {
+        const bool isWiringCheck = option == QLatin1String("--line-test");
+        if (!takesValue && !isFlag && !isWiringCheck) {
             if (!argument.startsWith(QLatin1Char('-'))) {
                 return refused(QStringLiteral("unexpected argument: %1").arg(argument));
             }
@@ -102,11 +102,11 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             return refused(QStringLiteral("%1 is given more than once").arg(option));
         }
         seen << option;
-        if (isLineTest) {
+        if (isWiringCheck) {
             if (equals < 0) {
-                parsed.options.lineTest = LineTest::DataLines;
+                parsed.options.wiringCheck = WiringCheck::DataLines;
             } else if (value == QLatin1String("key")) {
-                parsed.options.lineTest = LineTest::WithTransmitKey;
+                parsed.options.wiringCheck = WiringCheck::WithTransmitKey;
             } else {
                 return refused(QStringLiteral("--line-test takes no value but key: --line-test or "
                                               "--line-test=key"));
@@ -154,7 +154,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
             }
         }
     }
-    if (parsed.options.lineTest != LineTest::Off && parsed.options.rigctlPort) {
+    if (parsed.options.wiringCheck != WiringCheck::Off && parsed.options.rigctlPort) {
         return refused(QStringLiteral("--line-test opens no window and takes no remote control: "
                                       "leave out --rigctl-port"));
     }

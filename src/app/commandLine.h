@@ -10,7 +10,7 @@
 
 // The builder's wiring check instead of the window: the synthesizer's lines
 // one at a time, then the busy line; the transmit key only when asked.
-enum class LineTest { Off, DataLines, WithTransmitKey };
+enum class WiringCheck { Off, DataLines, WithTransmitKey };
 
 struct Options {
     PortOptions port;
@@ -20,7 +20,7 @@ struct Options {
     // How long a transmitter keyed by a remote client stays on without its
     // release, in seconds; 0: no limit.
     int txTimeoutSeconds = 180;
-    LineTest lineTest = LineTest::Off;
+    WiringCheck wiringCheck = WiringCheck::Off;
 };
 
 struct ParsedCommandLine {

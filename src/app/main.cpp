@@ -44,8 +44,8 @@ int main(int argc, char* argv[]) {
         break;
     }
 
-    const bool lineTest = commandLine.options.lineTest != LineTest::Off;
-    if (!lineTest) {
+    const bool wiringCheck = commandLine.options.wiringCheck != WiringCheck::Off;
+    if (!wiringCheck) {
         // Said before Qt would abort on it, and before the port is claimed.
         const QString noDisplay = missingDisplayReason(QProcessEnvironment::systemEnvironment());
         if (!noDisplay.isEmpty()) {
@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     // read, removed or opened anything; the lock is held until the run ends.
     // The wiring check touches no settings.
     std::optional<SettingsLock> settingsLock;
-    if (!lineTest) {
+    if (!wiringCheck) {
         const QString settingsPath = settingsFilePath();
         settingsLock.emplace(settingsPath);
         switch (settingsLock->state()) {
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
     loadSettings(station);
 
     PortOptions portOptions = commandLine.options.port;
-    portOptions.reportLines = lineTest;
+    portOptions.wiringCheck = wiringCheck;
     std::unique_ptr<Port> port;
     try {
         port = openPort(portOptions);
@@ -92,9 +92,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     std::fprintf(stderr, "zelvar: driving %s\n", qPrintable(port->description()));
-    if (lineTest) {
-        return runWiringCheckOnTerminal(*port,
-                                        commandLine.options.lineTest == LineTest::WithTransmitKey);
+    if (wiringCheck) {
+        return runWiringCheckOnTerminal(*port, commandLine.options.wiringCheck ==
+                                                   WiringCheck::WithTransmitKey);
     }
     return runStation(argc, argv, station, *port, commandLine.options);
 }

@@ -10,7 +10,7 @@ struct PortOptions {
     QString port = QStringLiteral("auto"); // "auto", "sim" or a port's name
     std::vector<int32_t> simBusy;          // the simulated radio's busy channels, kHz
     QString trace;                         // trace file, empty for none
-    // The simulated radio also reports every level of its data lines (for
-    // the wiring check).
-    bool reportLines = false;
+    // The wiring check runs: the simulated radio also reports every level of
+    // its data lines.
+    bool wiringCheck = false;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ports/ieee1284Port.h"
+#include "ports/ieee1284Ports.h"
 #include "ports/portOpenError.h"
 #include "ports/portOptions.h"
 #include "radio/port.h"
@@ -29,11 +29,6 @@ public:
     std::unique_ptr<Port> open(const QString& name) override;
     std::vector<QString> deviceFiles() override;
 };
-
-// The port "auto" drives: among the kernel's ports whose device file is
-// there (never libieee1284's direct-I/O guesses), the one at 0x378, else the
-// first; none when there is none.
-const PortCandidate* autoPort(const std::vector<PortCandidate>& ports);
 
 // Opens the port the options name, with a trace around it when asked:
 // "sim" the simulated radio, "auto" as autoPort says, "ftdi..." an FTDI

@@ -34,8 +34,8 @@ QString SimulatedRadio::description() const {
 }
 
 void SimulatedRadio::writeData(uint8_t value) {
-    if (lineReport_ && lines_ != value) {
-        reportLines(value);
+    if (wiringCheck_ && lines_ != value) {
+        reportLevels(value);
     }
     const bool frame = (value & wiring::frame) != 0;
     const bool clock = (value & wiring::clock) != 0;
@@ -95,7 +95,7 @@ uint8_t SimulatedRadio::readStatus() {
     return busy ? wiring::statusBusy : 0x00;
 }
 
-void SimulatedRadio::reportLines(uint8_t value) {
+void SimulatedRadio::reportLevels(uint8_t value) {
     auto level = [value](uint8_t line) { return (value & line) != 0 ? "high" : "low"; };
     report_ << "radio: lines: frame " << level(wiring::frame) << " (pin " << wiring::framePin
             << "), clock " << level(wiring::clock) << " (pin " << wiring::clockPin << "), data "

@@ -35,19 +35,19 @@ public:
     QString description() const override;
     // Why the simulation runs, when it was not asked for ("no parallel port found").
     void setReason(const QString& reason) { reason_ = reason; }
-    // Also says every new level of the data lines it listens to, for a
-    // wiring check: "radio: lines: frame high (pin 2), clock low (pin 3), ...".
-    void setLineReport(bool on) { lineReport_ = on; }
+    // For the wiring check: also says every new level of the data lines it
+    // listens to, "radio: lines: frame high (pin 2), clock low (pin 3), ...".
+    void setWiringCheck(bool on) { wiringCheck_ = on; }
 
 private:
     void frameClosed();
     void reportIfChanged();
-    void reportLines(uint8_t value);
+    void reportLevels(uint8_t value);
 
     std::vector<int32_t> busy_;
     std::ostream& report_;
     QString reason_;
-    bool lineReport_ = false;
+    bool wiringCheck_ = false;
 
     std::optional<uint8_t> lines_; // the data register as last written
     uint32_t shift_ = 0;

@@ -37,8 +37,8 @@ public:
     TracePort& operator=(const TracePort&) = delete;
 
     void writeData(uint8_t value) override;
-    void beginRun() override { inner_->beginRun(); }
-    void endRun() override { inner_->endRun(); }
+    void beginBatch() override { inner_->beginBatch(); }
+    void endBatch() override { inner_->endBatch(); }
     uint8_t readStatus() override;
     QString description() const override;
     Pinout pinout() const override { return inner_->pinout(); }

@@ -2,6 +2,7 @@
 #include "ports/traceWriter.h"
 
 #include "ports/portOpenError.h"
+#include "radio/systemError.h"
 
 #include <QFile>
 #include <algorithm>

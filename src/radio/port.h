@@ -51,13 +51,13 @@ public:
 
     // Outputs one byte to the data register (0x378). Throws PortFailure.
     virtual void writeData(uint8_t value) = 0;
-    // The writes from beginRun() to endRun() go out in order, one right
+    // The writes from beginBatch() to endBatch() go out in order, one right
     // after the other (a synthesizer load): a link that can send them in one
-    // go collects them and sends them at endRun(), the others write each at
-    // once. endRun() throws PortFailure when they did not all reach the
-    // lines; a run that a failure ended is dropped by the next beginRun().
-    virtual void beginRun() {}
-    virtual void endRun() {}
+    // go collects them and sends them at endBatch(), the others write each at
+    // once. endBatch() throws PortFailure when they did not all reach the
+    // lines; a batch that a failure ended is dropped by the next beginBatch().
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
     // Reads the status register (0x379) once, as the register holds it.
     // Throws PortFailure.
     virtual uint8_t readStatus() = 0;

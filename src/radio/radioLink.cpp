@@ -84,11 +84,11 @@ void RadioLink::loadSynthesizer(int32_t khz) {
             hooks_->showOnDisplay(station_.displayText);
         }
         const int32_t f = synthesizer::synthesizerKhz(khz, station_.transmitting);
-        // One uninterrupted run of writes, which a link may send in one go; a
+        // One uninterrupted batch of writes, which a link may send in one go; a
         // failing port ends it at once.
         try {
             if (!failed_) {
-                port_.beginRun();
+                port_.beginBatch();
             }
             for (const uint8_t value : synthesizer::loadSequence(f)) {
                 station_.portLatch = value;
@@ -97,7 +97,7 @@ void RadioLink::loadSynthesizer(int32_t khz) {
                 }
             }
             if (!failed_) {
-                port_.endRun();
+                port_.endBatch();
             }
         } catch (const PortFailure& failure) {
             portFailed(failure.text());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settingsFile.h"
 
+#include "radio/systemError.h"
 #include "settings/descriptor.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +22,6 @@ const QString temporaryMark = QStringLiteral(".zelvar-save-");
 constexpr int temporaryLetters = 6;
 constexpr QLatin1StringView
     temporaryAlphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The rename is on disk only once the folder is; a folder that cannot be
 // flushed (some file systems refuse) still holds the new file.
@@ -87,15 +83,15 @@ int createTemporary(const QString& target, QString& temporary) {
 void writeInPlace(const QString& path, const QString& target, const QByteArray& bytes) {
     Descriptor file(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CLOEXEC));
     if (!file.valid()) {
-        throw SettingsWriteError(path, systemReason(errno));
+        throw SettingsWriteError(path, systemError(errno));
     }
     if (!bytes.isEmpty() && ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, bytes.size()) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
-        throw SettingsWriteError(path, systemReason(errno));
+        throw SettingsWriteError(path, systemError(errno));
     }
     if (!writeAll(file.get(), bytes) || ::ftruncate(file.get(), bytes.size()) != 0 ||
         ::fsync(file.get()) != 0 || !file.close()) {
-        throw SettingsWriteError(path, systemReason(errno));
+        throw SettingsWriteError(path, systemError(errno));
     }
 }
 
@@ -151,7 +147,7 @@ void SettingsFile::save() const {
             writeInPlace(path_, target, bytes);
             return;
         }
-        throw SettingsWriteError(path_, systemReason(error));
+        throw SettingsWriteError(path_, systemError(error));
     }
     const QByteArray temporaryName = QFile::encodeName(temporary);
     if (replacing) {
@@ -165,7 +161,7 @@ void SettingsFile::save() const {
         ::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0) {
         const int error = errno;
         ::unlink(temporaryName.constData());
-        throw SettingsWriteError(path_, systemReason(error));
+        throw SettingsWriteError(path_, systemError(error));
     }
     flushFolder(QFileInfo(target).absolutePath());
 }

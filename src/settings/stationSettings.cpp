@@ -11,13 +11,15 @@ const QString startSection = QStringLiteral("START");
 const QString memoSection = QStringLiteral("MEMO");
 const QString freqSection = QStringLiteral("FREQ");
 
-QString nameKey(int channel) {
+// A channel's keys: its name in MEMO (M1 to M8), its receive frequency
+// (R1 to R8) and its transmit frequency (R9 to R16) in FREQ.
+QString channelNameKey(int channel) {
     return QStringLiteral("M%1").arg(channel);
 }
-QString receiveKey(int channel) {
+QString receiveFrequencyKey(int channel) {
     return QStringLiteral("R%1").arg(channel);
 }
-QString transmitKey(int channel) {
+QString transmitFrequencyKey(int channel) {
     return QStringLiteral("R%1").arg(channel + channelCount);
 }
 
@@ -57,15 +59,15 @@ void loadSettingsFrom(StationState& station, const SettingsText& text) {
         readInteger(text, startSection, QStringLiteral("FREQTIME"), defaults.startKhz);
     for (int k = 1; k <= channelCount; ++k) {
         station.channels[k].name =
-            text.readString(memoSection, nameKey(k)).value_or(defaults.channels[k].name);
+            text.readString(memoSection, channelNameKey(k)).value_or(defaults.channels[k].name);
     }
     for (int k = 1; k <= channelCount; ++k) {
         station.channels[k].receiveKhz =
-            readInteger(text, freqSection, receiveKey(k), defaults.channels[k].receiveKhz);
+            readInteger(text, freqSection, receiveFrequencyKey(k), defaults.channels[k].receiveKhz);
     }
     for (int k = 1; k <= channelCount; ++k) {
-        station.channels[k].transmitKhz =
-            readInteger(text, freqSection, transmitKey(k), defaults.channels[k].transmitKhz);
+        station.channels[k].transmitKhz = readInteger(text, freqSection, transmitFrequencyKey(k),
+                                                      defaults.channels[k].transmitKhz);
     }
 }
 
@@ -76,7 +78,7 @@ void saveSettingsTo(const StationState& station, SettingsText& text, int32_t sta
     for (int k = 1; k <= channelCount; ++k) {
         const QString& name = station.channels[k].name;
         try {
-            text.writeString(memoSection, nameKey(k), name);
+            text.writeString(memoSection, channelNameKey(k), name);
         } catch (const SettingsEncodingError& error) {
             throw SettingsEncodingError(
                 QStringLiteral("Channel %1's name \"%2\" has \"%3\", which the settings file's "
@@ -88,9 +90,9 @@ void saveSettingsTo(const StationState& station, SettingsText& text, int32_t sta
         }
     }
     for (int k = 1; k <= channelCount; ++k) {
-        writeInteger(text, freqSection, receiveKey(k), station.channels[k].receiveKhz);
+        writeInteger(text, freqSection, receiveFrequencyKey(k), station.channels[k].receiveKhz);
     }
     for (int k = 1; k <= channelCount; ++k) {
-        writeInteger(text, freqSection, transmitKey(k), station.channels[k].transmitKhz);
+        writeInteger(text, freqSection, transmitFrequencyKey(k), station.channels[k].transmitKhz);
     }
 }

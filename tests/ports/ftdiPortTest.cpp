@@ -4,6 +4,8 @@
 // operator why an adapter cannot be had. The link itself is tested on the
 // emulated adapters (tests/app/ftdiProgramTest.cpp).
 #include "ports/ftdiPort.h"
+#include "ports/ftdiAdapters.h"
+#include "ports/ftdiMessages.h"
 #include "ports/portOpenError.h"
 
 #include <QTest>

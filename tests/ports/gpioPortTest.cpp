@@ -3,7 +3,7 @@
 // link's, what a good one gives, and that a bad one is refused saying what
 // is wrong, with the form and an example. (The chip itself is tested on an
 // emulated one, by gpioProgramTest.)
-#include "ports/gpioPort.h"
+#include "ports/gpioLines.h"
 #include "ports/portOpenError.h"
 
 #include <QTest>

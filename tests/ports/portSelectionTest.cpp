@@ -4,6 +4,7 @@
 // quietly swapped for the simulation), and the texts that tell the operator
 // why a port cannot be used.
 #include "ports/portSelection.h"
+#include "ports/ieee1284Messages.h"
 #include "ports/ieee1284Port.h"
 #include "ports/simulatedRadio.h"
 #include "ports/tracePort.h"

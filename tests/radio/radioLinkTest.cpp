@@ -12,7 +12,7 @@
 namespace {
 
 // A recorder that also checks each byte arrives through portLatch, and
-// notes the writes of each run (what a USB link sends in one transfer).
+// notes the writes of each batch (what a USB link sends in one transfer).
 class LatchCheckingPort : public RecorderPort {
 public:
     explicit LatchCheckingPort(const StationState& station) : station_(station) {}
@@ -20,24 +20,24 @@ public:
         if (station_.portLatch != value) {
             ++bypassed;
         }
-        if (inRun_) {
-            ++runs.back();
+        if (inBatch_) {
+            ++batches.back();
         }
         RecorderPort::writeData(value);
     }
-    void beginRun() override {
-        inRun_ = true;
-        runs.push_back(0);
+    void beginBatch() override {
+        inBatch_ = true;
+        batches.push_back(0);
     }
-    void endRun() override { inRun_ = false; }
-    bool inRun() const { return inRun_; }
+    void endBatch() override { inBatch_ = false; }
+    bool inBatch() const { return inBatch_; }
 
     int bypassed = 0;
-    std::vector<int> runs;
+    std::vector<int> batches;
 
 private:
     const StationState& station_;
-    bool inRun_ = false;
+    bool inBatch_ = false;
 };
 
 // Notes each hook call with the number of bytes written by then.
@@ -144,7 +144,7 @@ void RadioLinkTest::loads() {
 
     if (n < 0) {
         QVERIFY(port.accesses().empty());
-        QVERIFY(port.runs.empty());
+        QVERIFY(port.batches.empty());
         QCOMPARE(station.portLatch, uint8_t{0x10});
         QCOMPARE(hooks.events, QStringList({QStringLiteral("timer off after 0"),
                                             QStringLiteral("show '-ERROR- ' after 0"),
@@ -157,9 +157,9 @@ void RadioLinkTest::loads() {
     QCOMPARE(word->a, a);
     QCOMPARE(word->closing, 1);
     QCOMPARE(port.bypassed, 0);
-    // The whole load is one run, ended.
-    QCOMPARE(port.runs, std::vector<int>{110});
-    QVERIFY(!port.inRun());
+    // The whole load is one batch, ended.
+    QCOMPARE(port.batches, std::vector<int>{110});
+    QVERIFY(!port.inBatch());
     QCOMPARE(station.portLatch, uint8_t{0x01});
     QCOMPARE(hooks.events, QStringList({QStringLiteral("timer off after 0"),
                                         QStringLiteral("show 'CH 19' after 0"),

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ports/portOpenError.h"
+#include "ports/portPhrases.h"
 
-#include <cstring>
 #include <unistd.h>
 
 QString portAccessHint() {
@@ -26,13 +25,13 @@ QString refusedEvenToRoot() {
                           "container's device rules) keeps the device closed.");
 }
 
-QString systemError(int sysErrno) {
-    return QString::fromLocal8Bit(std::strerror(sysErrno));
-}
-
 QString listed(const QStringList& items, const QString& last) {
     if (items.size() < 2) {
         return items.join(QString());
     }
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + last + items.last();
+}
+
+QString hexBase(unsigned long base) {
+    return QStringLiteral("0x%1").arg(base, 3, 16, QLatin1Char('0'));
 }
