@@ -23,7 +23,7 @@ bool isFtdiPortName(const QString& name);
 std::unique_ptr<Port> openFtdiPort(const QString& name);
 
 // The rate asked of libftdi (ftdi_set_baudrate, in bit-bang mode): 62500 baud
-// on the chip, each pin state held 1 to 4 microseconds (see the README).
+// on the chip, each pin state held 1 to 4 microseconds (see the manual, The FTDI adapter).
 constexpr int ftdiBitBangRate = 15625;
 
 // The adapter's pins in the words printed on its board: TXD, RXD ... on an
