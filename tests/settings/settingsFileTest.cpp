@@ -63,8 +63,9 @@ private slots:
     }
 
     void settingsLiveInTheConfigFolder() {
-        QCOMPARE(settingsFilePath(), path_);
-        const QString inHome = QDir::homePath() + QStringLiteral("/.config/zelvar/VESKORA.ini");
+        QCOMPARE(settingsFilePath(), QFile::encodeName(path_));
+        const QByteArray inHome =
+            QFile::encodeName(QDir::homePath() + QStringLiteral("/.config/zelvar/VESKORA.ini"));
         qputenv("XDG_CONFIG_HOME", "");
         QCOMPARE(settingsFilePath(), inHome);
         // A relative path is no base folder: it would name a different file in
@@ -378,7 +379,7 @@ private slots:
         } else {
             writeAll(beside, "[START]\nFREQTIME=1\n");
         }
-        QCOMPARE(removeStaleSaves(path_), removed ? 1 : 0);
+        QCOMPARE(removeStaleSaves(QFile::encodeName(path_)), removed ? 1 : 0);
         QCOMPARE(QFileInfo::exists(beside) || QFileInfo(beside).isSymLink(), !removed);
         QCOMPARE(readAll(path_), QByteArray("[START]\nFREQTIME=27300\n"));
         if (kind == QLatin1String("link")) {

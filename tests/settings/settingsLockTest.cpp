@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/file.h>
+
 namespace {
 
 // A lock file as QLockFile writes it: the process, the program, the host, the
@@ -67,6 +71,7 @@ private slots:
     void aLockFileFound_data() {
         QTest::addColumn<QByteArray>("found");
         QTest::addColumn<int>("ageSeconds"); // how long ago it was written
+        QTest::addColumn<bool>("flockHeld"); // held with flock, as every live holder keeps it
         QTest::addColumn<bool>("takenOver");
         QTest::addColumn<QString>("said"); // how the problem begins when it is not
         const QString host = QSysInfo::machineHostName();
@@ -76,39 +81,50 @@ private slots:
         const QString inUse = QStringLiteral("the settings file %1 is in use by ").arg(path_);
 
         QTest::newRow("a live holder")
-            << lockText(sleeper, "sleep", host, machine, boot) << 0 << false
+            << lockText(sleeper, "sleep", host, machine, boot) << 0 << true << false
             << inUse + QStringLiteral("process %1 (sleep); end that one first").arg(sleeper);
         QTest::newRow("a holder that has ended")
-            << lockText(endedPid_, "sleep", host, machine, boot) << 0 << true << QString();
+            << lockText(endedPid_, "sleep", host, machine, boot) << 0 << false << true << QString();
         QTest::newRow("its number taken by another program")
-            << lockText(sleeper, "zelvar", host, machine, boot) << 0 << true << QString();
+            << lockText(sleeper, "zelvar", host, machine, boot) << 0 << false << true << QString();
+        // Another run of the same program has the number now; it keeps no
+        // flock on this lock file.
+        QTest::newRow("its number taken by another run of the same program")
+            << lockText(sleeper, "sleep", host, machine, boot) << 0 << false << true << QString();
         QTest::newRow("from before the machine last started")
-            << lockText(sleeper, "sleep", host, machine, "an earlier boot") << 0 << true
+            << lockText(sleeper, "sleep", host, machine, "an earlier boot") << 0 << false << true
             << QString();
         QTest::newRow("from Qt before 5.10, a holder that has ended")
             << QByteArray::number(endedPid_) + "\nzelvar\n" + host.toUtf8() + '\n'
-            << 0 << true << QString();
+            << 0 << false << true << QString();
         QTest::newRow("from another machine")
             << lockText(endedPid_, "zelvar", "radio-shack", "another machine", "its boot") << 0
-            << false
+            << false << false
             << inUse + QStringLiteral("process %1 (zelvar) on host radio-shack; end it first, or, "
                                       "if it no longer runs, remove %2")
                            .arg(endedPid_)
                            .arg(lockPath_);
         QTest::newRow("no holder written yet")
-            << QByteArray() << 0 << false
+            << QByteArray() << 0 << false << false
             << inUse + QStringLiteral("another program (lock %1)").arg(lockPath_);
         // Made, then a crash or a power cut before its holder reached the disk.
         QTest::newRow("no holder written, left by a crash")
-            << QByteArray() << 60 << true << QString();
+            << QByteArray() << 60 << false << true << QString();
     }
 
     void aLockFileFound() {
         QFETCH(QByteArray, found);
         QFETCH(int, ageSeconds);
+        QFETCH(bool, flockHeld);
         QFETCH(bool, takenOver);
         QFETCH(QString, said);
         writeFile(lockPath_, found);
+        // A holder of its own: an open of the file apart from the lock's.
+        QFile holder(lockPath_);
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+        if (flockHeld) {
+            QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+        }
         if (ageSeconds != 0) {
             QFile file(lockPath_);
             QVERIFY(file.open(QIODevice::ReadWrite));
@@ -116,7 +132,7 @@ private slots:
                                      QFileDevice::FileModificationTime));
         }
         {
-            const SettingsLock lock(path_);
+            const SettingsLock lock(QFile::encodeName(path_));
             if (takenOver) {
                 QCOMPARE(lock.state(), SettingsLock::State::Held);
                 const QList<QByteArray> lines = readAll(lockPath_).split('\n');
@@ -134,7 +150,7 @@ private slots:
 
     void qtLockFilesAndThisLockKeepEachOtherOut() {
         {
-            const SettingsLock lock(path_);
+            const SettingsLock lock(QFile::encodeName(path_));
             QCOMPARE(lock.state(), SettingsLock::State::Held);
             QLockFile earlier(lockPath_);
             QVERIFY(!earlier.tryLock(0));
@@ -144,7 +160,7 @@ private slots:
         QVERIFY(earlier.tryLock(0));
         const QByteArray written = readAll(lockPath_);
         {
-            const SettingsLock lock(path_);
+            const SettingsLock lock(QFile::encodeName(path_));
             QCOMPARE(lock.state(), SettingsLock::State::HeldElsewhere);
         }
         QCOMPARE(readAll(lockPath_), written);
@@ -155,11 +171,15 @@ private slots:
         if (!refuseChanges(folder_.path(), undo)) {
             QSKIP("needs chattr on a file system that keeps the immutable flag (root)");
         }
-        const SettingsLock lock(path_);
+        const SettingsLock lock(QFile::encodeName(path_));
         QCOMPARE(lock.state(), SettingsLock::State::Unavailable);
-        QCOMPARE(lock.problem(),
-                 QStringLiteral("cannot lock the settings file %1: %2 cannot be made")
-                     .arg(path_, lockPath_));
+        QCOMPARE(
+            lock.problem(),
+            QStringLiteral("cannot lock the settings file %1: %2 cannot be made: %3")
+                .arg(path_, lockPath_,
+                     // An immutable folder refuses as the system refuses anyone.
+                     QString::fromLocal8Bit(std::strerror(
+                         undo.steps.first().first == QLatin1String("chattr") ? EPERM : EACCES))));
     }
 };
 
