@@ -18,10 +18,18 @@ public:
     explicit TextEncoding(Kind kind = Kind::Utf8) : kind_(kind) {}
 
     // The encoding of a file's bytes: UTF-16 after a UTF-16 byte-order mark
-    // (as Windows' editors save it), UTF-8 when the bytes are valid UTF-8,
-    // Windows-1251 for any other 8-bit file (names written on Windows in its
-    // Cyrillic code page).
+    // (as Windows' editors save it); else Windows-1251 (names written on
+    // Windows in its Cyrillic code page) when a line that is no comment is
+    // not valid UTF-8 and none holds UTF-8 beyond ASCII; else UTF-8. A
+    // comment (a line starting with ";" or "#") has no say: one written in
+    // another encoding leaves the names and values UTF-8.
     static TextEncoding of(QByteArrayView bytes);
+
+    // The encoding one line of a file in this encoding is read in: in UTF-16
+    // the file's; in an 8-bit file UTF-8 when the line is valid UTF-8 and
+    // Windows-1251 otherwise, so that a line another program wrote in the
+    // other encoding reads as it was meant, and is kept byte for byte.
+    TextEncoding lineEncoding(QByteArrayView line) const;
 
     // How many bytes at the start of bytes are a byte-order mark of this
     // encoding (UTF-8's included), not text.
