@@ -3,6 +3,7 @@
 #include "app/displayCheck.h"
 #include "app/programFiles.h"
 #include "app/run.h"
+#include "app/sessionBus.h"
 #include "app/wiringCheck.h"
 #include "ports/portSelection.h"
 #include "radio/stationState.h"
@@ -101,5 +102,6 @@ int main(int argc, char* argv[]) {
         return runWiringCheckOnTerminal(*port,
                                         commandLine.options.lineTest == LineTest::WithTransmitKey);
     }
+    keepFromLaunchingSessionBus();
     return runStation(argc, argv, station, *port, commandLine.options, settingsProblem);
 }
