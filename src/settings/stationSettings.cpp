@@ -6,8 +6,10 @@
 #include "settings/settingsFile.h"
 #include "settings/settingsText.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -36,11 +38,15 @@ void writeInteger(SettingsText& text, const QString& section, const QString& key
 }
 
 StationState::UnreadFile identityOf(const QByteArray& path) {
-    struct stat entry {};
-    if (::lstat(path.constData(), &entry) != 0) {
+    struct statx entry {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &entry) !=
+        0) {
         return {};
     }
-    return {static_cast<uint64_t>(entry.st_dev), static_cast<uint64_t>(entry.st_ino)};
+    const int64_t made = (entry.stx_mask & STATX_BTIME) != 0
+                             ? entry.stx_btime.tv_sec * 1'000'000'000LL + entry.stx_btime.tv_nsec
+                             : 0;
+    return {::makedev(entry.stx_dev_major, entry.stx_dev_minor), entry.stx_ino, made};
 }
 
 } // namespace
@@ -71,8 +77,7 @@ void saveSettings(const StationState& station, int32_t startKhz) {
     const QByteArray path = settingsFilePath();
     if (station.unreadSettingsFile) {
         const StationState::UnreadFile now = identityOf(path);
-        if (now.inode != 0 && now.device == station.unreadSettingsFile->device &&
-            now.inode == station.unreadSettingsFile->inode) {
+        if (now.inode != 0 && now == *station.unreadSettingsFile) {
             throw SettingsWriteError(
                 path, QStringLiteral("It could not be read when ZELVAR started, so this run "
                                      "began on the defaults, and they do not replace it. Move "

@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/refusedChanges.h"
 
+#include <QDir>
 #include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,6 +148,76 @@ private slots:
         }
         // Only a lock of its own goes with it.
         QCOMPARE(QFile::exists(lockPath_), !takenOver);
+    }
+
+    // Something no program locks with stands at the lock's place: it is said
+    // as what it is, at once (a FIFO is never opened to wait for a writer),
+    // and left as it is.
+    void whatIsNoLockFileIsNamed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is a FIFO (a named pipe), not a lock file";
+        QTest::newRow("a folder") << "folder"
+                                  << "is a folder, not a lock file";
+        QTest::newRow("a dangling link") << "dangling"
+                                         << "is a link to /nonexistent/lock, which does not exist";
+        QTest::newRow("a link to a file") << "link"
+                                          << "is a link to %1, not a lock file";
+    }
+
+    void whatIsNoLockFileIsNamed() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QByteArray lock = QFile::encodeName(lockPath_);
+        const QString linked = folder_.filePath(QStringLiteral("linked"));
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(lock.constData(), 0644) == 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(lockPath_));
+        } else if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent/lock"), lockPath_));
+        } else {
+            writeFile(linked, lockText(sleeper_.processId(), "sleep", {}, {}, {}));
+            QVERIFY(QFile::link(linked, lockPath_));
+            said = said.arg(linked);
+        }
+        {
+            const SettingsLock settingsLock(QFile::encodeName(path_));
+            QCOMPARE(settingsLock.state(), SettingsLock::State::Unusable);
+            QCOMPARE(settingsLock.problem(),
+                     QStringLiteral("cannot lock the settings file %1: %2 %3; remove it, then "
+                                    "start ZELVAR again")
+                         .arg(path_, lockPath_, said));
+        }
+        struct stat entry {};
+        QVERIFY(::lstat(lock.constData(), &entry) == 0);
+        QCOMPARE(S_ISFIFO(entry.st_mode), kind == QLatin1String("fifo"));
+        QCOMPARE(S_ISDIR(entry.st_mode), kind == QLatin1String("folder"));
+        QCOMPARE(S_ISLNK(entry.st_mode),
+                 kind == QLatin1String("dangling") || kind == QLatin1String("link"));
+        QDir().rmdir(lockPath_);
+        QFile::remove(linked);
+    }
+
+    // Settings folders whose settings files link to one file share the lock
+    // beside that file.
+    void aLinkedSettingsFileIsLockedWhereItLeads() {
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath(QStringLiteral("station.ini"));
+        writeFile(file, "[START]\n");
+        QTemporaryDir first;
+        QTemporaryDir second;
+        for (const QTemporaryDir* folder : {&first, &second}) {
+            QVERIFY(QFile::link(file, folder->filePath(QStringLiteral("VESKORA.ini"))));
+        }
+        const SettingsLock held(QFile::encodeName(first.filePath(QStringLiteral("VESKORA.ini"))));
+        QCOMPARE(held.state(), SettingsLock::State::Held);
+        QVERIFY(QFile::exists(file + QStringLiteral(".lock")));
+        QVERIFY(!QFile::exists(first.filePath(QStringLiteral("VESKORA.ini.lock"))));
+        const SettingsLock refused(
+            QFile::encodeName(second.filePath(QStringLiteral("VESKORA.ini"))));
+        QCOMPARE(refused.state(), SettingsLock::State::HeldElsewhere);
     }
 
     void qtLockFilesAndThisLockKeepEachOtherOut() {
