@@ -235,6 +235,21 @@ private:
             20000);
     }
 
+    // Whether the program can run as an unprivileged user here: as root,
+    // from a folder other users may enter.
+    static bool nobodyCanRun() {
+        if (::geteuid() != 0) {
+            return false;
+        }
+        QProcess probe;
+        probe.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=%1").arg(nobody),
+                     QStringLiteral("--regid=%1").arg(nobody), QStringLiteral("--clear-groups"),
+                     QStringLiteral(ZELVAR_PROGRAM), QStringLiteral("--version")});
+        return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
+               probe.exitCode() == 0;
+    }
+
     // Lets an unprivileged user into the test's folders.
     void openToEveryone() {
         QVERIFY(::chmod(QFile::encodeName(folder_.path()).constData(), 0755) == 0);
@@ -334,8 +349,9 @@ private slots:
         writeFile(path_, settings);
         const bool asNobody = kind == QLatin1String("unreadable");
         if (asNobody) {
-            if (::geteuid() != 0) {
-                QSKIP("needs root, to run the program as another user through setpriv");
+            if (!nobodyCanRun()) {
+                QSKIP("needs root, and a program other users may run, to run it as another "
+                      "user through setpriv");
             }
             openToEveryone();
             QVERIFY(::chown(base_.constData(), nobody, nobody) == 0);
@@ -367,8 +383,9 @@ private slots:
     // A folder that takes no new file (one the user may not write) runs the
     // program unlocked, and says why with the system's reason.
     void aLockThatCannotBeMadeGivesTheSystemsReason() {
-        if (::geteuid() != 0) {
-            QSKIP("needs root, to run the program as another user through setpriv");
+        if (!nobodyCanRun()) {
+            QSKIP("needs root, and a program other users may run, to run it as another user "
+                  "through setpriv");
         }
         openToEveryone();
         writeFile(path_, "[START]\nFREQTIME=27300\n");
@@ -440,8 +457,9 @@ private slots:
         const QByteArray settings = "[START]\nFREQTIME=27300\n";
         const bool asNobody = kind == QLatin1String("unreadable");
         if (asNobody) {
-            if (::geteuid() != 0) {
-                QSKIP("needs root, to run the program as another user through setpriv");
+            if (!nobodyCanRun()) {
+                QSKIP("needs root, and a program other users may run, to run it as another "
+                      "user through setpriv");
             }
             openToEveryone();
             QVERIFY(::chown(base_.constData(), nobody, nobody) == 0);
@@ -539,6 +557,10 @@ private slots:
 
     // A large file's text goes back to the system once it has been read.
     void aLargeFileLeavesNoMemoryBehind() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer keeps freed memory in quarantine: what is resident tells "
+              "nothing of what the load gave back");
+#endif
         writeFile(path_, "[START]\nFREQTIME=27300\n");
         qint64 small = 0;
         {
