@@ -234,7 +234,8 @@ void SettingsText::writeString(const QString& section, const QString& key, const
         // A line that already holds the whole value keeps its every byte; one
         // longer than was read is cut to what was read, which is what the
         // program holds.
-        if (wholeValue(valueTextOf(line)) == wholeValue(written)) {
+        const QString whole = valueTextOf(line);
+        if (wholeValue(whole) == wholeValue(value) || wholeValue(whole) == wholeValue(written)) {
             return;
         }
         line.text = line.text.left(line.valueAt) + *valueBytes;

@@ -32,10 +32,10 @@ private:
 // The text of a settings file in the usual initialisation-file form:
 // "[SECTION]" lines, then "KEY=value" lines, in the file's own encoding.
 //
-// Reading: the bytes are read as UTF-16 after a UTF-16 byte-order mark;
-// otherwise line by line, each as UTF-8 when it is valid UTF-8 and as
-// Windows-1251 when it is not (TextEncoding::of tells which of the two the
-// file is in, for what is written). Section and key names match regardless
+// Reading: the bytes are read in the encoding TextEncoding::of tells, a line
+// of a UTF-8 file that is not valid UTF-8 as Windows-1251, so that a comment
+// written in another encoding neither garbles the names nor loses a byte.
+// Section and key names match regardless
 // of case; blanks around the key and right after "=" are dropped, the rest
 // of the value is kept as it stands; a value ends at a NUL character; the
 // first of duplicate sections or keys wins; lines starting with ";" or "#",

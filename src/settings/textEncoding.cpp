@@ -96,12 +96,28 @@ bool isAscii(QByteArrayView bytes) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool isComment(QByteArrayView line) {
+// Whether a line holds a section or a key, whose names and values are what
+// tells a file's encoding; a comment, a blank line and a line that is
+// neither hold nothing the program reads. The marks are ASCII, which a
+// UTF-8 sequence never holds, so the bytes tell.
+bool holdsNamesOrValues(QByteArrayView line) {
     qsizetype at = 0;
     while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) {
         ++at;
     }
-    return at < line.size() && (line[at] == ';' || line[at] == '#');
+    const QByteArrayView text = line.sliced(at);
+    if (text.startsWith('[')) {
+        return text.contains(']');
+    }
+    if (text.startsWith(';') || text.startsWith('#')) {
+        return false;
+    }
+    const qsizetype equals = text.indexOf('=');
+    if (equals < 0) {
+        return false;
+    }
+    const QByteArrayView key = text.first(equals);
+    return std::any_of(key.begin(), key.end(), [](char c) { return c != ' ' && c != '\t'; });
 }
 
 bool isLoneSurrogate(QStringView text, qsizetype i) {
@@ -124,7 +140,6 @@ TextEncoding TextEncoding::of(QByteArrayView bytes) {
     if (bytes.startsWith(utf16BigEndianMark)) {
         return TextEncoding(Kind::Utf16BigEndian);
     }
-    bool notUtf8 = false;
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
@@ -133,19 +148,15 @@ TextEncoding TextEncoding::of(QByteArrayView bytes) {
         }
         const QByteArrayView line = bytes.sliced(start, end - start);
         start = end + 1;
-        if (isAscii(line) || isComment(line)) {
-            continue;
+        if (!isAscii(line) && holdsNamesOrValues(line) && !isUtf8(line)) {
+            return TextEncoding(Kind::Windows1251);
         }
-        if (isUtf8(line)) {
-            return TextEncoding(Kind::Utf8);
-        }
-        notUtf8 = true;
     }
-    return TextEncoding(notUtf8 ? Kind::Windows1251 : Kind::Utf8);
+    return TextEncoding(Kind::Utf8);
 }
 
 TextEncoding TextEncoding::lineEncoding(QByteArrayView line) const {
-    if (unitSize() != 1) {
+    if (kind_ != Kind::Utf8) {
         return *this;
     }
     return TextEncoding(isUtf8(line) ? Kind::Utf8 : Kind::Windows1251);

@@ -189,8 +189,10 @@ private slots:
             << QByteArray("; \xc4\xee\xec\nM1=\xd0\x94\xd0\xbe\xd0\xbc\n") << Kind::Utf8 << 0;
         QTest::newRow("a Windows-1251 comment and ASCII names")
             << QByteArray("  # \xc4\xee\xec\n[MEMO]\nM1=home\n") << Kind::Utf8 << 0;
-        QTest::newRow("UTF-8 names and another program's key in Windows-1251")
-            << QByteArray("M1=\xd0\x94\nCALL=\xc4\xee\xec\n") << Kind::Utf8 << 0;
+        QTest::newRow("a line that is neither section nor key, in Windows-1251")
+            << QByteArray("\xc4\xee\xec\nM1=\xd0\x94\n") << Kind::Utf8 << 0;
+        QTest::newRow("a key in Windows-1251 among UTF-8 names")
+            << QByteArray("M1=\xd0\x94\nCALL=\xc4\xee\xec\n") << Kind::Windows1251 << 0;
         QTest::newRow("Windows-1251 names and a UTF-8 comment")
             << QByteArray("; \xd0\x94\nM1=\xc4\xee\xec\n") << Kind::Windows1251 << 0;
     }
@@ -256,23 +258,25 @@ private slots:
         QCOMPARE(readAll(path_), file);
     }
 
-    // A UTF-8 file that other programs added to in Windows-1251: a comment,
-    // a name. Each line reads as it was meant; a save of what was loaded
-    // changes no byte; a changed name is written in UTF-8, the rest kept.
-    void linesInTheOtherEncodingReadAsMeantAndAreKept() {
+    // A UTF-8 file that an older program added to in Windows-1251: a comment,
+    // a note on a line of its own. The names read as UTF-8; a save of what
+    // was loaded changes no byte; a changed name is written in UTF-8, the
+    // rest kept.
+    void linesInTheOtherEncodingLeaveTheNamesUtf8() {
         const QByteArray comment =
             iconv(QString::fromUtf8("; Станция на даче"), QStringLiteral("CP1251"));
-        const QByteArray forest = iconv(QString::fromUtf8("M2=Лес"), QStringLiteral("CP1251"));
-        if (comment.isEmpty() || forest.isEmpty()) {
+        const QByteArray note = iconv(QString::fromUtf8("Лес у реки"), QStringLiteral("CP1251"));
+        if (comment.isEmpty() || note.isEmpty()) {
             QSKIP("needs iconv (Debian: libc-bin)");
         }
-        const QByteArray file = comment + "\n[MEMO]\n" + QString::fromUtf8("M1=Дом\n").toUtf8() +
-                                forest + "\n" + QString::fromUtf8("M3=Река\n").toUtf8();
+        const QByteArray file = comment + "\n[MEMO]\n" +
+                                QString::fromUtf8("M1=Дом\nM2=Лесхоз\n").toUtf8() + note + "\n" +
+                                QString::fromUtf8("M3=Река\n").toUtf8();
         writeFile(file);
         StationState state;
         loadSettings(state);
         QCOMPARE(state.channels[1].name, QString::fromUtf8("Дом"));
-        QCOMPARE(state.channels[2].name, QString::fromUtf8("Лес"));
+        QCOMPARE(state.channels[2].name, QString::fromUtf8("Лесхоз"));
         QCOMPARE(state.channels[3].name, QString::fromUtf8("Река"));
         saveSettings(state, state.startKhz);
         QVERIFY(readAll(path_).startsWith(file));
@@ -280,10 +284,9 @@ private slots:
         state.channels[2].name = QString::fromUtf8("Дача");
         state.channels[4].name = QString::fromUtf8("Мост");
         saveSettings(state, state.startKhz);
-        const QByteArray saved = readAll(path_);
-        QVERIFY(
-            saved.startsWith(comment + "\n[MEMO]\n" +
-                             QString::fromUtf8("M1=Дом\nM2=Дача\nM3=Река\nM4=Мост\n").toUtf8()));
+        QVERIFY(readAll(path_).startsWith(comment + "\n[MEMO]\n" +
+                                          QString::fromUtf8("M1=Дом\nM2=Дача\n").toUtf8() + note +
+                                          "\n" + QString::fromUtf8("M3=Река\nM4=Мост\n").toUtf8()));
     }
 
     void aNameTheEncodingCannotHoldIsRefused_data() {
