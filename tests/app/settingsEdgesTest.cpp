@@ -473,13 +473,12 @@ private slots:
         }
 
         Run run(server_.display(), configHome(), {}, asNobody);
-        QVERIFY2(run.running(), run.said.constData());
+        QVERIFY2(run.waitFor("radio: receiving 27200 kHz"), run.said.constData());
         QVERIFY2(run.said.contains(QStringLiteral("zelvar: warning: the settings file %1 cannot "
                                                   "be read (%2): ZELVAR runs on the defaults")
                                        .arg(QFile::decodeName(path_), reason)
                                        .toUtf8()),
                  run.said.constData());
-        QVERIFY(run.said.contains("radio: receiving 27200 kHz"));
         const Window window = mainWindow();
         QVERIFY(window != 0);
         QVERIFY(boxShown());
