@@ -66,7 +66,7 @@ QString readBack(QString value) {
     return value;
 }
 
-enum class Keys { All, Integers };
+enum class Keys { All, Integers, IntegersAndLongNames };
 
 const QList<QByteArray>& ourKeys(Keys which) {
     static const QList<QByteArray> integers = [] {
@@ -148,6 +148,12 @@ QList<QByteArray> linesOf(const QByteArray& bytes) {
 // may write. Our keys are ASCII, so a unit that is not ASCII is kept as a
 // byte that matches none of them.
 bool isOurKey(const QByteArray& line, Units units, Keys which) {
+    // A name longer than is read may be cut, so that the file holds what was
+    // read: one of more than 2047 units of text.
+    const bool longName = line.size() / (units == Units::Bytes ? 1 : 2) > 2047;
+    if (which == Keys::IntegersAndLongNames) {
+        return isOurKey(line, units, longName ? Keys::All : Keys::Integers);
+    }
     QByteArray ascii;
     if (units == Units::Bytes) {
         ascii = line;
@@ -207,8 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkInteger(input.left(64));
 
     // Saving what was loaded changes no line but those of integers in another
-    // form than plain decimal, which the program writes: it only adds the
-    // keys that were missing.
+    // form than plain decimal, which the program writes, and of names longer
+    // than is read: it only adds the keys that were missing.
     SettingsText text(input);
     StationState state;
     loadSettingsFrom(state, text);
@@ -217,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QList<QByteArray> before = linesOf(input);
     const Units units = unitsOf(input);
     if (!linesKept(before, linesOf(same), feedOf(units), [units](const QByteArray& line) {
-            return isOurKey(line, units, Keys::Integers);
+            return isOurKey(line, units, Keys::IntegersAndLongNames);
         })) {
         fail("a save of the values loaded changed a line");
     }

@@ -3,6 +3,7 @@
 #include "app/displayCheck.h"
 #include "app/programFiles.h"
 #include "app/run.h"
+#include "app/sessionBus.h"
 #include "app/wiringCheck.h"
 #include "ports/portSelection.h"
 #include "radio/stationState.h"
@@ -10,6 +11,7 @@
 #include "settings/settingsLock.h"
 #include "settings/stationSettings.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -59,10 +61,11 @@ int main(int argc, char* argv[]) {
     // The wiring check touches no settings.
     std::optional<SettingsLock> settingsLock;
     if (!wiringCheck) {
-        const QString settingsPath = settingsFilePath();
+        const QByteArray settingsPath = settingsFilePath();
         settingsLock.emplace(settingsPath);
         switch (settingsLock->state()) {
         case SettingsLock::State::HeldElsewhere:
+        case SettingsLock::State::Unusable:
             std::fprintf(stderr, "zelvar: %s\n", qPrintable(settingsLock->problem()));
             return 2;
         case SettingsLock::State::Unavailable:
@@ -80,7 +83,10 @@ int main(int argc, char* argv[]) {
 
     // The station state is complete before the application or any window exists.
     StationState station;
-    loadSettings(station);
+    const QString settingsProblem = loadSettings(station);
+    if (!settingsProblem.isEmpty()) {
+        std::fprintf(stderr, "zelvar: warning: %s\n", qPrintable(settingsProblem));
+    }
 
     PortOptions portOptions = commandLine.options.port;
     portOptions.wiringCheck = wiringCheck;
@@ -96,5 +102,6 @@ int main(int argc, char* argv[]) {
         return runWiringCheckOnTerminal(*port, commandLine.options.wiringCheck ==
                                                    WiringCheck::WithTransmitKey);
     }
-    return runStation(argc, argv, station, *port, commandLine.options);
+    keepFromLaunchingSessionBus();
+    return runStation(argc, argv, station, *port, commandLine.options, settingsProblem);
 }

@@ -9,6 +9,7 @@
 #include "widgets/firstFrame.h"
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
+#include "widgets/startProblemBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +57,8 @@ void StationWindows::buildDialogs() {
     mainWindow.setDialogs(bandDialog_.get(), channelDialog_.get());
 }
 
-int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options) {
+int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options,
+               const QString& startProblem) {
     QApplication application(argc, argv);
     std::unique_ptr<RemoteServer> remote;
     if (options.rigctlPort) {
@@ -98,6 +100,7 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
         // it) would hold up the first frame by milliseconds; window managers
         // and task bars take an icon set a moment later as well.
         afterFirstFrame(windows.mainWindow, [] { QApplication::setWindowIcon(windowIcon()); });
+        showStartProblem(windows.mainWindow, startProblem);
         if (remote) {
             remote->setRadio(&core);
         }

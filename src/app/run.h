@@ -43,5 +43,8 @@ private:
 // core's transmitter guard releases a keyed transmitter and the help window
 // is closed. The station state must already be loaded. With a
 // rigctl port in the options the remote-control server listens there before
-// any window opens; a port it cannot have ends the run with status 2.
-int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options);
+// any window opens; a port it cannot have ends the run with status 2. A
+// problem found while starting (startProblem, empty for none) is shown in a
+// box once the main window has drawn its first frame.
+int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options,
+               const QString& startProblem = {});

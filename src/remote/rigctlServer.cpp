@@ -7,15 +7,53 @@
 #include <QMetaObject>
 #include <utility>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+// "127.0.0.1:40000" or "[::1]:40000": the peer as it was when it connected.
+// A client that has already gone (reset its connection while it waited to be
+// taken) leaves a socket that no longer names its peer to getpeername(),
+// while the kernel still tells it as SO_PEERNAME, given room for exactly
+// the address of the socket's family.
+QString peerOf(const QTcpSocket& socket) {
+    sockaddr_storage address{};
+    socklen_t length = socket.localAddress().protocol() == QAbstractSocket::IPv6Protocol
+                           ? sizeof(sockaddr_in6)
+                           : sizeof(sockaddr_in);
+    QHostAddress host = socket.peerAddress();
+    quint16 port = socket.peerPort();
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERNAME, &address,
+                     &length) == 0) {
+        host.setAddress(reinterpret_cast<const sockaddr*>(&address));
+        if (address.ss_family == AF_INET) {
+            port = ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            port = ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+        }
+    }
+    const QString shown = host.protocol() == QAbstractSocket::IPv6Protocol
+                              ? QLatin1Char('[') + host.toString() + QLatin1Char(']')
+                              : host.toString();
+    return shown + QLatin1Char(':') + QString::number(port);
+}
+
+// No control characters but the tab and the line ends: NUL, escape and the
+// like come only from something that is not sending text. Bytes above ASCII
+// pass; the session refuses what they are in.
+bool isText(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
 // One connection: its socket, its session and the bytes of a line not yet
 // complete. A QObject, so that the server can tell when it is gone.
 struct RigctlServer::Client : public QObject {
-    Client(QTcpSocket* socket, RadioControl* radio) : socket(socket) {
-        const QHostAddress address = socket->peerAddress();
-        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-                                 ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
-                                 : address.toString();
-        peer = host + QLatin1Char(':') + QString::number(socket->peerPort());
+    Client(QTcpSocket* socket, RadioControl* radio) : socket(socket), peer(peerOf(*socket)) {
         socket->setParent(this);
         if (radio != nullptr) {
             session = std::make_unique<RigctlSession>(*radio);
@@ -31,18 +69,6 @@ struct RigctlServer::Client : public QObject {
     bool gone = false;      // its connection has closed: its last lines, then its departure
     bool ended = false;     // cut off, quit or dropped: nothing more runs for it
 };
-
-namespace {
-
-// No control characters but the tab and the line ends: NUL, escape and the
-// like come only from something that is not sending text. Bytes above ASCII
-// pass; the session refuses what they are in.
-bool isText(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\r' || c == '\n';
-}
-
-} // namespace
 
 RigctlServer::RigctlServer(std::ostream& notes, QObject* parent)
     : QObject(parent), notes_(notes), errorHandler_([this](const QString& text) {
@@ -131,9 +157,13 @@ void RigctlServer::accept(QTcpServer* listener) {
             }
         });
         // The socket forgets what it holds once it has closed: a client's last
-        // lines are kept, as no more can follow them.
-        connect(socket, &QTcpSocket::readChannelFinished, client,
-                [client] { client->input += client->socket->readAll(); });
+        // lines are kept, as no more can follow them. A connection the client
+        // reset is closed already, and held nothing it could still give.
+        connect(socket, &QTcpSocket::readChannelFinished, client, [client] {
+            if (client->socket->isOpen()) {
+                client->input += client->socket->readAll();
+            }
+        });
         connect(socket, &QTcpSocket::disconnected, client, [this, client] {
             if (client->ended) {
                 client->deleteLater();

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settingsLock.h"
 
+#include "radio/systemError.h"
+#include "settings/nativePath.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -82,10 +84,23 @@ bool onThisMachine(const Holder& holder) {
     return holder.host.isEmpty() || holder.host == QSysInfo::machineHostName();
 }
 
+// Whether fd's file is held with flock by another open of it: every holder
+// keeps it so while its run lasts. Taken for a moment when no one holds it,
+// and kept until fd closes. A file system without flock tells nothing.
+enum class Flock { Free, Held, Unknown };
+
+Flock flockOf(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return Flock::Free;
+    }
+    return errno == EWOULDBLOCK ? Flock::Held : Flock::Unknown;
+}
+
 // A holder that no longer holds: on this machine, from before its last start,
 // or a process that has ended, or whose number another program (or this one)
-// has now. Never the lock's age: a run lasts hours.
-bool isStale(const Holder& holder) {
+// has now, or another run of the same program, which keeps no flock on this
+// file. Never the lock's age: a run lasts hours.
+bool isStale(const Holder& holder, int fd) {
     if (!onThisMachine(holder)) {
         return false;
     }
@@ -98,7 +113,10 @@ bool isStale(const Holder& holder) {
     if (::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno == ESRCH) {
         return true;
     }
-    return programOf(holder.pid) != QFileInfo(holder.program).fileName();
+    if (programOf(holder.pid) != QFileInfo(holder.program).fileName()) {
+        return true;
+    }
+    return flockOf(fd) == Flock::Free;
 }
 
 // How old a lock file without a holder must be before it counts as left
@@ -113,12 +131,12 @@ bool isLeftover(int fd) {
     if (::fstat(fd, &status) != 0 || ::time(nullptr) - status.st_mtime < leftoverSeconds) {
         return false;
     }
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    return flockOf(fd) == Flock::Free;
 }
 
 bool isStale(int fd) {
     const std::optional<Holder> holder = holderOf(fd);
-    return holder ? isStale(*holder) : isLeftover(fd);
+    return holder ? isStale(*holder, fd) : isLeftover(fd);
 }
 
 bool sameFile(int fd, const QByteArray& path) {
@@ -128,11 +146,17 @@ bool sameFile(int fd, const QByteArray& path) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Opens what is a lock file, never waiting: a FIFO put in its place would
+// hold an open for reading up until a writer came, and a link is no lock.
+int openLock(const QByteArray& path) {
+    return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // Removes a stale lock file. Whoever removes one holds it first, and looks
 // again at the file it holds, so that of two programs taking over one stale
 // lock at once, the slower removes nothing the quicker made.
 void removeIfStale(const QByteArray& path) {
-    const Descriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor file(openLock(path));
     if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
         return;
     }
@@ -143,7 +167,7 @@ void removeIfStale(const QByteArray& path) {
 
 enum class Attempt { Held, Taken, CannotBeMade };
 
-// Makes the lock file if it is not there yet.
+// Makes the lock file if it is not there yet; errno tells why it cannot be.
 Attempt makeLockFile(const QByteArray& path, Descriptor& lockFile) {
     lockFile.reset(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!lockFile.valid()) {
@@ -152,75 +176,135 @@ Attempt makeLockFile(const QByteArray& path, Descriptor& lockFile) {
     // Held for the run, it keeps a stale lock's remover away from this one.
     ::flock(lockFile.get(), LOCK_EX | LOCK_NB);
     if (!writeAll(lockFile.get(), holderText())) {
+        const int error = errno;
         lockFile.reset();
         ::unlink(path.constData());
+        errno = error;
         return Attempt::CannotBeMade;
     }
     return Attempt::Held;
 }
 
-} // namespace
+// What stands at the lock's place when it cannot be made anew.
+struct Found {
+    enum class Kind { Gone, Stale, Held, NotALock, Unreadable } kind;
+    QString reason; // for NotALock and Unreadable
+};
 
-SettingsLock::SettingsLock(const QString& settingsPath)
-    : lockPath_(settingsPath + QStringLiteral(".lock")) {
-    const QString folder = QFileInfo(settingsPath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        problem_ = QStringLiteral("cannot lock the settings file %1: its folder %2 cannot be made")
-                       .arg(settingsPath, folder);
-        return;
+// Looked at through a descriptor of its own, closed (and any lock the look
+// took given back) before the remover takes the file.
+Found lookAt(const QByteArray& path) {
+    struct stat entry {};
+    if (::lstat(path.constData(), &entry) != 0) {
+        return errno == ENOENT ? Found{Found::Kind::Gone, {}}
+                               : Found{Found::Kind::Unreadable, systemError(errno)};
     }
-    const QByteArray path = QFile::encodeName(lockPath_);
-    Attempt attempt = makeLockFile(path, lockFile_);
-    for (int tries = 1; attempt == Attempt::Taken && tries < 3; ++tries) {
-        // Looked at through a descriptor of its own, closed (and any lock the
-        // look took given back) before the remover takes the file.
-        const bool heldByAnother = [&path] {
-            const Descriptor lock(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-            return lock.valid() && !isStale(lock.get());
-        }();
-        if (heldByAnother) {
-            break;
-        }
-        removeIfStale(path);
-        attempt = makeLockFile(path, lockFile_);
+    if (S_ISLNK(entry.st_mode)) {
+        struct stat target {};
+        const QString points = shownPath(linkTarget(path));
+        return {Found::Kind::NotALock,
+                ::stat(path.constData(), &target) != 0
+                    ? QStringLiteral("is a link to %1, which does not exist").arg(points)
+                    : QStringLiteral("is a link to %1, not a lock file").arg(points)};
     }
-    if (attempt == Attempt::Held) {
-        state_ = State::Held;
-        return;
+    if (!S_ISREG(entry.st_mode)) {
+        return {Found::Kind::NotALock,
+                QStringLiteral("is %1, not a lock file").arg(entryKind(entry.st_mode))};
     }
-    if (attempt == Attempt::CannotBeMade) {
-        problem_ = QStringLiteral("cannot lock the settings file %1: %2 cannot be made")
-                       .arg(settingsPath, lockPath_);
-        return;
+    const Descriptor lock(openLock(path));
+    if (!lock.valid()) {
+        return errno == ENOENT ? Found{Found::Kind::Gone, {}}
+                               : Found{Found::Kind::Unreadable, systemError(errno)};
     }
-    state_ = State::HeldElsewhere;
-    const Descriptor lock(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    return {isStale(lock.get()) ? Found::Kind::Stale : Found::Kind::Held, {}};
+}
+
+// Who holds the settings, with what to do.
+QString heldText(const QString& settings, const QByteArray& lockPath) {
+    const Descriptor lock(openLock(lockPath));
     const std::optional<Holder> holder =
         lock.valid() ? holderOf(lock.get()) : std::optional<Holder>{};
     if (!holder) {
-        problem_ = QStringLiteral("the settings file %1 is in use by another program (lock %2); "
-                                  "end it first, or give this one a settings folder of its own "
-                                  "with XDG_CONFIG_HOME")
-                       .arg(settingsPath, lockPath_);
-        return;
+        return QStringLiteral("the settings file %1 is in use by another program (lock %2); "
+                              "end it first, or give this one a settings folder of its own "
+                              "with XDG_CONFIG_HOME")
+            .arg(settings, shownPath(lockPath));
     }
     const QString holderName =
         holder->program.isEmpty()
             ? QStringLiteral("process %1").arg(holder->pid)
             : QStringLiteral("process %1 (%2)").arg(holder->pid).arg(holder->program);
     if (!holder->host.isEmpty() && holder->host != QSysInfo::machineHostName()) {
-        problem_ = QStringLiteral("the settings file %1 is in use by %2 on host %3; end it first, "
-                                  "or, if it no longer runs, remove %4")
-                       .arg(settingsPath, holderName, holder->host, lockPath_);
+        return QStringLiteral("the settings file %1 is in use by %2 on host %3; end it first, "
+                              "or, if it no longer runs, remove %4")
+            .arg(settings, holderName, holder->host, shownPath(lockPath));
+    }
+    return QStringLiteral("the settings file %1 is in use by %2; end that one first, or give "
+                          "this one a settings folder of its own with XDG_CONFIG_HOME")
+        .arg(settings, holderName);
+}
+
+} // namespace
+
+SettingsLock::SettingsLock(const QByteArray& settingsPath)
+    : lockPath_(linkResolved(settingsPath) + QByteArrayLiteral(".lock")) {
+    const QString settings = shownPath(settingsPath);
+    const QString lock = shownPath(lockPath_);
+    const QByteArray folder = folderOf(settingsPath);
+    if (!makeFolders(folder)) {
+        refuse(State::Unavailable,
+               QStringLiteral("cannot lock the settings file %1: its folder %2 cannot be made: %3")
+                   .arg(settings, shownPath(folder), systemError(errno)));
         return;
     }
-    problem_ = QStringLiteral("the settings file %1 is in use by %2; end that one first, or give "
-                              "this one a settings folder of its own with XDG_CONFIG_HOME")
-                   .arg(settingsPath, holderName);
+    for (int tries = 0; tries < 3; ++tries) {
+        const Attempt attempt = makeLockFile(lockPath_, lockFile_);
+        if (attempt == Attempt::Held) {
+            state_ = State::Held;
+            return;
+        }
+        if (attempt == Attempt::CannotBeMade) {
+            refuse(State::Unavailable,
+                   QStringLiteral("cannot lock the settings file %1: %2 cannot be made: %3")
+                       .arg(settings, lock, systemError(errno)));
+            return;
+        }
+        const Found found = lookAt(lockPath_);
+        switch (found.kind) {
+        case Found::Kind::Gone:
+            continue;
+        case Found::Kind::Stale:
+            removeIfStale(lockPath_);
+            continue;
+        case Found::Kind::NotALock:
+            refuse(State::Unusable,
+                   QStringLiteral("cannot lock the settings file %1: %2 %3; remove it, then start "
+                                  "ZELVAR again")
+                       .arg(settings, lock, found.reason));
+            return;
+        case Found::Kind::Unreadable:
+            refuse(State::Unusable,
+                   QStringLiteral("cannot lock the settings file %1: its lock %2 cannot be read "
+                                  "(%3), so whether another program holds it cannot be told; if "
+                                  "no ZELVAR runs on these settings, remove it, then start ZELVAR "
+                                  "again")
+                       .arg(settings, lock, found.reason));
+            return;
+        case Found::Kind::Held:
+            break;
+        }
+        break;
+    }
+    refuse(State::HeldElsewhere, heldText(settings, lockPath_));
 }
 
 SettingsLock::~SettingsLock() {
     if (state_ == State::Held) {
-        ::unlink(QFile::encodeName(lockPath_).constData());
+        ::unlink(lockPath_.constData());
     }
+}
+
+void SettingsLock::refuse(State state, const QString& problem) {
+    state_ = state;
+    problem_ = problem;
 }

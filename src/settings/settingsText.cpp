@@ -21,9 +21,8 @@ QStringView withoutBlanks(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
-// What a value's text after "=" reads as: without the blanks it starts with,
-// up to a NUL, at most 2047 characters (never half a surrogate pair).
-QString asRead(QStringView text) {
+// A value's text after "=" without the blanks it starts with, up to a NUL.
+QStringView wholeValue(QStringView text) {
     qsizetype begin = 0;
     while (begin < text.size() && isBlank(text[begin])) {
         ++begin;
@@ -33,6 +32,13 @@ QString asRead(QStringView text) {
     if (nul >= 0) {
         value.truncate(nul);
     }
+    return value;
+}
+
+// What a value's text after "=" reads as: its whole value, at most 2047
+// characters of it (never half a surrogate pair).
+QString asRead(QStringView text) {
+    QStringView value = wholeValue(text);
     if (value.size() > maxValueLength) {
         value.truncate(maxValueLength);
         if (value.back().isHighSurrogate()) {
@@ -113,7 +119,8 @@ SettingsText::Line SettingsText::parsed(QByteArray text, QByteArray ending) cons
     Line line;
     line.text = std::move(text);
     line.ending = std::move(ending);
-    const QString decoded = encoding_.decode(line.text);
+    line.encoding = encoding_.lineEncoding(line.text);
+    const QString decoded = line.encoding.decode(line.text);
     const QStringView trimmed = withoutBlanks(decoded);
     line.blank = trimmed.isEmpty();
     if (trimmed.startsWith(QLatin1Char('['))) {
@@ -139,7 +146,7 @@ SettingsText::Line SettingsText::parsed(QByteArray text, QByteArray ending) cons
     line.kind = Line::Kind::Key;
     line.name = key.toString();
     // The first "=" of the text is the first "=" unit of the bytes.
-    line.valueAt = encoding_.indexOf(line.text, '=') + encoding_.unitSize();
+    line.valueAt = line.encoding.indexOf(line.text, '=') + line.encoding.unitSize();
     return line;
 }
 
@@ -167,7 +174,11 @@ std::optional<std::size_t> SettingsText::findKey(const SectionBlock& block,
 }
 
 QString SettingsText::valueOf(const Line& line) const {
-    return asRead(encoding_.decode(QByteArrayView(line.text).sliced(line.valueAt)));
+    return asRead(valueTextOf(line));
+}
+
+QString SettingsText::valueTextOf(const Line& line) const {
+    return line.encoding.decode(QByteArrayView(line.text).sliced(line.valueAt));
 }
 
 std::optional<QString> SettingsText::readString(const QString& section, const QString& key) const {
@@ -220,12 +231,15 @@ void SettingsText::writeString(const QString& section, const QString& key, const
         lines_.push_back(parsed(encoded(key + QLatin1Char('=')) + *valueBytes, ending));
     } else if (const std::optional<std::size_t> index = findKey(*block, key)) {
         Line& line = lines_[*index];
-        const QString current = valueOf(line);
-        // A line that already holds the value keeps its every byte.
-        if (current == value || current == asRead(written)) {
+        // A line that already holds the whole value keeps its every byte; one
+        // longer than was read is cut to what was read, which is what the
+        // program holds.
+        const QString whole = valueTextOf(line);
+        if (wholeValue(whole) == wholeValue(value) || wholeValue(whole) == wholeValue(written)) {
             return;
         }
         line.text = line.text.left(line.valueAt) + *valueBytes;
+        line.encoding = encoding_.lineEncoding(line.text);
     } else {
         std::size_t last = block->end;
         while (last > block->header + 1 && lines_[last - 1].blank) {

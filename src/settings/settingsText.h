@@ -32,19 +32,20 @@ private:
 // The text of a settings file in the usual initialisation-file form:
 // "[SECTION]" lines, then "KEY=value" lines, in the file's own encoding.
 //
-// Reading: the bytes are read as UTF-16 after a UTF-16 byte-order mark, as
-// UTF-8 when they are valid UTF-8, and as Windows-1251 otherwise. Section and
-// key names match regardless of case; blanks around the key and right after
-// "=" are dropped, the rest of the value is kept as it stands; a value ends at
-// a NUL character; the first of duplicate sections or keys wins; lines
-// starting with ";" or "#", and lines that are neither a section nor a key,
-// are kept and ignored.
+// Reading: the bytes are read in the encoding TextEncoding::of tells, a line
+// of a UTF-8 file that is not valid UTF-8 as Windows-1251, so that a comment
+// written in another encoding neither garbles the names nor loses a byte.
+// Section and key names match regardless
+// of case; blanks around the key and right after "=" are dropped, the rest
+// of the value is kept as it stands; a value ends at a NUL character; the
+// first of duplicate sections or keys wins; lines starting with ";" or "#",
+// and lines that are neither a section nor a key, are kept and ignored.
 //
 // Writing changes the text in memory only. A key's value is replaced where it
-// stands (a line that already reads as the new value is left as it is), a new
-// key goes to the end of its section and a new section to the end of the
-// text, all in the file's encoding and with its line ending; every other byte
-// is kept.
+// stands (a line that already holds the whole of the new value is left as it
+// is), a new key goes to the end of its section and a new section to the end
+// of the text, all in the file's encoding and with its line ending; every
+// other byte is kept.
 class SettingsText {
 public:
     // The text of a file as it stands in bytes; nothing is an empty file.
@@ -69,6 +70,7 @@ private:
         bool blank = false;
         QString name;           // the section's or the key's name
         qsizetype valueAt = -1; // where the key's value starts, right after "="
+        TextEncoding encoding;  // what the line is read in
     };
     Line parsed(QByteArray text, QByteArray ending) const;
     struct SectionBlock {
@@ -79,6 +81,7 @@ private:
     std::optional<SectionBlock> findSection(const QString& section) const;
     std::optional<std::size_t> findKey(const SectionBlock& block, const QString& key) const;
     QString valueOf(const Line& line) const;
+    QString valueTextOf(const Line& line) const; // all after "=", decoded
     QByteArray encoded(const QString& text) const;
     QByteArray newLineEnding() const;
 

@@ -2,8 +2,14 @@
 #include "settings/stationSettings.h"
 
 #include "settings/integerText.h"
+#include "settings/nativePath.h"
 #include "settings/settingsFile.h"
 #include "settings/settingsText.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -33,14 +39,55 @@ void writeInteger(SettingsText& text, const QString& section, const QString& key
     text.writeString(section, key, QString::number(value));
 }
 
+StationState::UnreadFile identityOf(const QByteArray& path) {
+    struct statx entry {};
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &entry) !=
+        0) {
+        return {};
+    }
+    const int64_t made = (entry.stx_mask & STATX_BTIME) != 0
+                             ? entry.stx_btime.tv_sec * 1'000'000'000LL + entry.stx_btime.tv_nsec
+                             : 0;
+    return {::makedev(entry.stx_dev_major, entry.stx_dev_minor), entry.stx_ino, made};
+}
+
 } // namespace
 
-void loadSettings(StationState& station) {
-    loadSettingsFrom(station, SettingsFile(settingsFilePath()).text());
+QString loadSettings(StationState& station) {
+    const QByteArray path = settingsFilePath();
+    QString reason;
+    {
+        const SettingsFile file(path);
+        loadSettingsFrom(station, file.text());
+        reason = file.unreadableReason();
+    }
+    // The text of a large file came in many small pieces, which the C
+    // library keeps for later unless told; the run needs none of them.
+    ::malloc_trim(0);
+    station.unreadSettingsFile.reset();
+    if (reason.isEmpty()) {
+        return {};
+    }
+    station.unreadSettingsFile = identityOf(path);
+    return QStringLiteral("the settings file %1 cannot be read (%2): ZELVAR runs on the defaults "
+                          "and leaves the file as it is. Make it a file ZELVAR may read, or move "
+                          "it away, then start ZELVAR again")
+        .arg(shownPath(path), reason);
 }
 
 void saveSettings(const StationState& station, int32_t startKhz) {
-    SettingsFile file(settingsFilePath());
+    const QByteArray path = settingsFilePath();
+    if (station.unreadSettingsFile) {
+        const StationState::UnreadFile now = identityOf(path);
+        if (now.inode != 0 && now == *station.unreadSettingsFile) {
+            throw SettingsWriteError(
+                path, QStringLiteral("It could not be read when ZELVAR started, so this run "
+                                     "began on the defaults, and they do not replace it. Move "
+                                     "it away to save this run's settings, or start ZELVAR "
+                                     "again to use it."));
+        }
+    }
+    SettingsFile file(path);
     try {
         saveSettingsTo(station, file.text(), startKhz);
     } catch (const SettingsEncodingError& error) {

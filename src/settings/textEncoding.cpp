@@ -2,6 +2,7 @@
 #include "settings/textEncoding.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -45,12 +46,78 @@ QString decodeUtf8(QByteArrayView bytes) {
     return decoder.decode(bytes);
 }
 
-// Valid UTF-8, and text that turns back into the same bytes.
+// How many bytes the UTF-8 sequence led by byte holds; 0 for a byte that
+// leads none.
+int sequenceLength(unsigned char byte) {
+    if (byte < 0x80) {
+        return 1;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        return 2;
+    }
+    if (byte >= 0xE0 && byte <= 0xEF) {
+        return 3;
+    }
+    if (byte >= 0xF0 && byte <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+// Valid UTF-8: no over-long forms, no surrogates, nothing beyond U+10FFFF.
+// By hand, and without making text of it: every line of a large file is
+// looked at.
 bool isUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
-                                                       QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError() && text.toUtf8() == bytes;
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    while (at < end) {
+        const int length = sequenceLength(*at);
+        if (length == 0 || end - at < length) {
+            return false;
+        }
+        for (int i = 1; i < length; ++i) {
+            if ((at[i] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        // The second byte's range rules out over-long forms, surrogates and
+        // what lies beyond U+10FFFF.
+        if ((at[0] == 0xE0 && at[1] < 0xA0) || (at[0] == 0xED && at[1] > 0x9F) ||
+            (at[0] == 0xF0 && at[1] < 0x90) || (at[0] == 0xF4 && at[1] > 0x8F)) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a line holds a section or a key, whose names and values are what
+// tells a file's encoding; a comment, a blank line and a line that is
+// neither hold nothing the program reads. The marks are ASCII, which a
+// UTF-8 sequence never holds, so the bytes tell.
+bool holdsNamesOrValues(QByteArrayView line) {
+    qsizetype at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) {
+        ++at;
+    }
+    const QByteArrayView text = line.sliced(at);
+    if (text.startsWith('[')) {
+        return text.contains(']');
+    }
+    if (text.startsWith(';') || text.startsWith('#')) {
+        return false;
+    }
+    const qsizetype equals = text.indexOf('=');
+    if (equals < 0) {
+        return false;
+    }
+    const QByteArrayView key = text.first(equals);
+    return std::any_of(key.begin(), key.end(), [](char c) { return c != ' ' && c != '\t'; });
 }
 
 bool isLoneSurrogate(QStringView text, qsizetype i) {
@@ -73,7 +140,26 @@ TextEncoding TextEncoding::of(QByteArrayView bytes) {
     if (bytes.startsWith(utf16BigEndianMark)) {
         return TextEncoding(Kind::Utf16BigEndian);
     }
-    return TextEncoding(isUtf8(bytes) ? Kind::Utf8 : Kind::Windows1251);
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) {
+            end = bytes.size();
+        }
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        start = end + 1;
+        if (!isAscii(line) && holdsNamesOrValues(line) && !isUtf8(line)) {
+            return TextEncoding(Kind::Windows1251);
+        }
+    }
+    return TextEncoding(Kind::Utf8);
+}
+
+TextEncoding TextEncoding::lineEncoding(QByteArrayView line) const {
+    if (kind_ != Kind::Utf8) {
+        return *this;
+    }
+    return TextEncoding(isUtf8(line) ? Kind::Utf8 : Kind::Windows1251);
 }
 
 qsizetype TextEncoding::byteOrderMarkSize(QByteArrayView bytes) const {

@@ -18,10 +18,18 @@ public:
     explicit TextEncoding(Kind kind = Kind::Utf8) : kind_(kind) {}
 
     // The encoding of a file's bytes: UTF-16 after a UTF-16 byte-order mark
-    // (as Windows' editors save it), UTF-8 when the bytes are valid UTF-8,
-    // Windows-1251 for any other 8-bit file (names written on Windows in its
-    // Cyrillic code page).
+    // (as Windows' editors save it); UTF-8 when every line that holds a
+    // section or a key is valid UTF-8; Windows-1251 otherwise (names written
+    // on Windows in its Cyrillic code page). A comment, or any other line the
+    // program does not read, has no say: one written in another encoding
+    // leaves the names and values UTF-8.
     static TextEncoding of(QByteArrayView bytes);
+
+    // The encoding one line of a file in this encoding is read in: the
+    // file's, but for a line of a UTF-8 file that is not valid UTF-8 (a
+    // comment in another encoding), which is read as Windows-1251, so that
+    // it comes back byte for byte.
+    TextEncoding lineEncoding(QByteArrayView line) const;
 
     // How many bytes at the start of bytes are a byte-order mark of this
     // encoding (UTF-8's included), not text.

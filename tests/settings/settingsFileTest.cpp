@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,8 +66,9 @@ private slots:
     }
 
     void settingsLiveInTheConfigFolder() {
-        QCOMPARE(settingsFilePath(), path_);
-        const QString inHome = QDir::homePath() + QStringLiteral("/.config/zelvar/VESKORA.ini");
+        QCOMPARE(settingsFilePath(), QFile::encodeName(path_));
+        const QByteArray inHome =
+            QFile::encodeName(QDir::homePath() + QStringLiteral("/.config/zelvar/VESKORA.ini"));
         qputenv("XDG_CONFIG_HOME", "");
         QCOMPARE(settingsFilePath(), inHome);
         // A relative path is no base folder: it would name a different file in
@@ -73,6 +77,18 @@ private slots:
         QCOMPARE(settingsFilePath(), inHome);
         qputenv("XDG_CONFIG_HOME", "./config");
         QCOMPARE(settingsFilePath(), inHome);
+    }
+
+    // A folder named on a machine set up in another encoding ("Björn" in
+    // Latin-1) is the environment's bytes, not text made of them.
+    void aFolderNamedInAnotherEncodingKeepsItsBytes() {
+        const QByteArray home = qgetenv("HOME");
+        const auto restore = qScopeGuard([&home] { qputenv("HOME", home); });
+        qputenv("XDG_CONFIG_HOME", "/srv/Bj\xF6rn");
+        QCOMPARE(settingsFilePath(), QByteArray("/srv/Bj\xF6rn/zelvar/VESKORA.ini"));
+        qputenv("XDG_CONFIG_HOME", "");
+        qputenv("HOME", "/home/Bj\xF6rn/");
+        QCOMPARE(settingsFilePath(), QByteArray("/home/Bj\xF6rn/.config/zelvar/VESKORA.ini"));
     }
 
     void noFileGivesTheDefaultsAndASaveWritesAll27Keys() {
@@ -224,6 +240,81 @@ private slots:
         const QByteArray longName(5000, 'n');
         QCOMPARE(loaded("[MEMO]\nM1=" + longName + "\n").channels[1].name,
                  QString(2047, QLatin1Char('n')));
+    }
+
+    // What the display showed is what a save keeps: the name as it was read.
+    void aNameLongerThanIsReadIsSavedAsRead() {
+        const QByteArray file =
+            "[MEMO]\nM1=  " + QByteArray(5000, 'n') + "\nM2=" + QByteArray(2047, 'm') + "\n";
+        StationState state = loaded(file);
+        saveSettings(state, state.startKhz);
+        const QByteArray saved = readAll(path_);
+        QVERIFY2(saved.startsWith("[MEMO]\nM1=" + QByteArray(2047, 'n') +
+                                  "\nM2=" + QByteArray(2047, 'm') + "\n"),
+                 saved.left(80).constData());
+    }
+
+    // Something that is there but cannot be read: said with its reason, the
+    // defaults run, and no save replaces it, even once it could be read;
+    // once it is gone, a save makes the file anew.
+    void somethingThereThatCannotBeReadIsSaidAndKept_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder, not a file";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "it is a FIFO (a named pipe), not a file";
+        QTest::newRow("a link to a device") << "device"
+                                            << "it is a device, not a file";
+        QTest::newRow("a dangling link")
+            << "dangling"
+            << "it is a link to /nonexistent/station.ini, which does not exist";
+        QTest::newRow("a file over 64 MiB")
+            << "large"
+            << "it is 67108865 bytes long, over the 64 MiB a settings file may have";
+    }
+
+    void somethingThereThatCannotBeReadIsSaidAndKept() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QByteArray path = QFile::encodeName(path_);
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path_));
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(path.constData(), 0644) == 0);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path_));
+        } else if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent/station.ini"), path_));
+        } else {
+            writeAll(path_, "[START]\nFREQTIME=27300\n");
+            QFile file(path_);
+            QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+        }
+        StationState state;
+        QCOMPARE(loadSettings(state),
+                 QStringLiteral("the settings file %1 cannot be read (%2): ZELVAR runs on the "
+                                "defaults and leaves the file as it is. Make it a file ZELVAR may "
+                                "read, or move it away, then start ZELVAR again")
+                     .arg(path_, reason));
+        QVERIFY(sameState(state, StationState()));
+        if (kind == QLatin1String("large")) {
+            // Readable now, but not what this run read.
+            QFile file(path_);
+            QVERIFY(file.resize(qstrlen("[START]\nFREQTIME=27300\n")));
+        }
+        QVERIFY_THROWS_EXCEPTION(SettingsWriteError, saveSettings(state, 27200));
+        struct stat entry {};
+        QVERIFY(::lstat(path.constData(), &entry) == 0);
+        if (kind == QLatin1String("large")) {
+            QCOMPARE(readAll(path_), QByteArray("[START]\nFREQTIME=27300\n"));
+        }
+
+        QVERIFY(QFile::remove(path_) || QDir().rmdir(path_));
+        saveSettings(state, 27200);
+        saveSettings(state, 27205);
+        QVERIFY(readAll(path_).startsWith("[START]\nFREQTIME=27205\n"));
     }
 
     void aSaveKeepsTheOperatorsLinesAndReplacesValuesInPlace() {
@@ -378,7 +469,7 @@ private slots:
         } else {
             writeAll(beside, "[START]\nFREQTIME=1\n");
         }
-        QCOMPARE(removeStaleSaves(path_), removed ? 1 : 0);
+        QCOMPARE(removeStaleSaves(QFile::encodeName(path_)), removed ? 1 : 0);
         QCOMPARE(QFileInfo::exists(beside) || QFileInfo(beside).isSymLink(), !removed);
         QCOMPARE(readAll(path_), QByteArray("[START]\nFREQTIME=27300\n"));
         if (kind == QLatin1String("link")) {

@@ -184,6 +184,17 @@ private slots:
         QTest::newRow("UTF-16BE mark") << QByteArray("\xFE\xFF\0M", 4) << Kind::Utf16BigEndian << 2;
         QTest::newRow("UTF-16 without a mark is no UTF-16")
             << QByteArray("M\0001\0", 4) << Kind::Utf8 << 0;
+        // A comment has no say; a name or value in UTF-8 makes the file UTF-8.
+        QTest::newRow("a Windows-1251 comment among UTF-8 names")
+            << QByteArray("; \xc4\xee\xec\nM1=\xd0\x94\xd0\xbe\xd0\xbc\n") << Kind::Utf8 << 0;
+        QTest::newRow("a Windows-1251 comment and ASCII names")
+            << QByteArray("  # \xc4\xee\xec\n[MEMO]\nM1=home\n") << Kind::Utf8 << 0;
+        QTest::newRow("a line that is neither section nor key, in Windows-1251")
+            << QByteArray("\xc4\xee\xec\nM1=\xd0\x94\n") << Kind::Utf8 << 0;
+        QTest::newRow("a key in Windows-1251 among UTF-8 names")
+            << QByteArray("M1=\xd0\x94\nCALL=\xc4\xee\xec\n") << Kind::Windows1251 << 0;
+        QTest::newRow("Windows-1251 names and a UTF-8 comment")
+            << QByteArray("; \xd0\x94\nM1=\xc4\xee\xec\n") << Kind::Windows1251 << 0;
     }
 
     void aFilesEncodingIsFoundFromItsBytes() {
@@ -245,6 +256,37 @@ private slots:
         loadSettings(state);
         saveSettings(state, state.startKhz);
         QCOMPARE(readAll(path_), file);
+    }
+
+    // A UTF-8 file that an older program added to in Windows-1251: a comment,
+    // a note on a line of its own. The names read as UTF-8; a save of what
+    // was loaded changes no byte; a changed name is written in UTF-8, the
+    // rest kept.
+    void linesInTheOtherEncodingLeaveTheNamesUtf8() {
+        const QByteArray comment =
+            iconv(QString::fromUtf8("; Станция на даче"), QStringLiteral("CP1251"));
+        const QByteArray note = iconv(QString::fromUtf8("Лес у реки"), QStringLiteral("CP1251"));
+        if (comment.isEmpty() || note.isEmpty()) {
+            QSKIP("needs iconv (Debian: libc-bin)");
+        }
+        const QByteArray file = comment + "\n[MEMO]\n" +
+                                QString::fromUtf8("M1=Дом\nM2=Лесхоз\n").toUtf8() + note + "\n" +
+                                QString::fromUtf8("M3=Река\n").toUtf8();
+        writeFile(file);
+        StationState state;
+        loadSettings(state);
+        QCOMPARE(state.channels[1].name, QString::fromUtf8("Дом"));
+        QCOMPARE(state.channels[2].name, QString::fromUtf8("Лесхоз"));
+        QCOMPARE(state.channels[3].name, QString::fromUtf8("Река"));
+        saveSettings(state, state.startKhz);
+        QVERIFY(readAll(path_).startsWith(file));
+
+        state.channels[2].name = QString::fromUtf8("Дача");
+        state.channels[4].name = QString::fromUtf8("Мост");
+        saveSettings(state, state.startKhz);
+        QVERIFY(readAll(path_).startsWith(comment + "\n[MEMO]\n" +
+                                          QString::fromUtf8("M1=Дом\nM2=Дача\n").toUtf8() + note +
+                                          "\n" + QString::fromUtf8("M3=Река\nM4=Мост\n").toUtf8()));
     }
 
     void aNameTheEncodingCannotHoldIsRefused_data() {
