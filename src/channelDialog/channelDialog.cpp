@@ -158,10 +158,14 @@ void ChannelDialog::onFill() {
 }
 
 // Stored in the order the fields stand, so a field that does not convert
-// leaves the ones before it stored.
+// leaves the ones before it stored. A name the operator did not edit stays
+// as it was read: the field shows it fitted to seven places, and storing
+// that would cut a longer name and pad a shorter one.
 void ChannelDialog::onOk() {
     for (int k = 1; k <= channelCount; ++k) {
-        station_.channels[k].name = nameFields_[k]->fieldText();
+        if (nameFields_[k]->edited()) {
+            station_.channels[k].name = nameFields_[k]->fieldText();
+        }
     }
     for (int k = 1; k <= channelCount; ++k) {
         station_.channels[k].receiveKhz = fieldKhz(*receiveFields_[k]);

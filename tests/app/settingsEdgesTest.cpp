@@ -547,10 +547,11 @@ private slots:
 
         const QByteArray saved = readBytes(path_);
         QVERIFY2(saved.startsWith(comment + "\n[MEMO]\n"), saved.constData());
+        // Nobody edited them: each name is written back as it was read.
         for (int k = 1; k <= 8; ++k) {
-            const QString stored = names[k - 1].leftJustified(7, QLatin1Char(' '));
-            QVERIFY2(saved.contains("\nM" + QByteArray::number(k) + "=" + stored.toUtf8() + "\n"),
-                     saved.constData());
+            QVERIFY2(
+                saved.contains("\nM" + QByteArray::number(k) + "=" + names[k - 1].toUtf8() + "\n"),
+                saved.constData());
         }
     }
 

@@ -180,6 +180,7 @@ private slots:
         dialog.onFill();
         QVERIFY(openDialog(dialog));
         retype(controls, 1, QStringLiteral("abc"));
+        retype(controls, 5, QStringLiteral("x"));
         retype(controls, 9, QStringLiteral("27005"));
         retype(controls, 24, QStringLiteral("26555"));
         ErrorBoxes boxes;
@@ -187,9 +188,12 @@ private slots:
         QVERIFY(boxes.texts().isEmpty());
         QVERIFY(!dialog.isVisible());
 
+        // An edited name is stored as the field shows it, blanks as spaces;
+        // one the operator did not touch stays as it was read.
         QCOMPARE(station.channels[1].name, QStringLiteral("abc    "));
-        QCOMPARE(station.channels[2].name, QStringLiteral("a b    "));
-        QCOMPARE(station.channels[3].name, QStringLiteral("longern"));
+        QCOMPARE(station.channels[5].name, QStringLiteral("x      "));
+        QCOMPARE(station.channels[2].name, QStringLiteral("a_b"));
+        QCOMPARE(station.channels[3].name, QStringLiteral("longername"));
         QCOMPARE(station.channels[4].name, QStringLiteral("ch 17cr"));
         QCOMPARE(station.channels[1].receiveKhz, 27005);
         QCOMPARE(station.channels[8].transmitKhz, 26555);
@@ -200,7 +204,9 @@ private slots:
         QVERIFY(file.contains("FREQMAX=27800\n"));
         QVERIFY(file.contains("FREQMIN=26500\n"));
         QVERIFY(file.contains("M1=abc    \n"));
-        QVERIFY(file.contains("M2=a b    \n"));
+        QVERIFY(file.contains("M2=a_b\n"));
+        QVERIFY(file.contains("M3=longername\n"));
+        QVERIFY(file.contains("M5=x      \n"));
         QVERIFY(file.contains("R1=27005\n"));
         QVERIFY(file.contains("R16=26555\n"));
     }
@@ -241,15 +247,18 @@ private slots:
             station.channels[k].transmitKhz = 1;
         }
         QVERIFY(openDialog(dialog));
+        retype(controls, 1, QStringLiteral("new"));
         ErrorBoxes boxes;
         clickInWindow(controls.okButton);
         QCOMPARE(boxes.texts(), QStringList{message});
         QVERIFY(dialog.isVisible());
         QVERIFY(!QFile::exists(path_));
 
+        // The names come first: the edited one is stored, the others are
+        // left as they are.
         const StationState defaults;
         for (int k = 1; k <= 8; ++k) {
-            QCOMPARE(station.channels[k].name, defaults.channels[k].name);
+            QCOMPARE(station.channels[k].name, k == 1 ? QStringLiteral("new    ") : "old");
             QCOMPARE(station.channels[k].receiveKhz,
                      8 + k < bad ? defaults.channels[k].receiveKhz : 1);
             QCOMPARE(station.channels[k].transmitKhz,
