@@ -74,93 +74,140 @@ ParsedCommandLine refused(const QString& message) {
     return parsed;
 }
 
+// What the options read into, and the two that end the line at once.
+struct Reading {
+    Options options;
+    bool help = false;
+    bool version = false;
+};
+
+// An option's value as given: value is empty when there is none.
+using ApplyOption = std::optional<QString> (*)(const QString& value, bool given, Reading& reading);
+
+// How each option takes its value, and what it does with it.
+struct OptionRule {
+    enum class Value { None, Optional, Required };
+    const char* name;
+    Value value;
+    const char* form; // a required value's form, for the refusal
+    ApplyOption apply;
+};
+
+using Value = OptionRule::Value;
+
+std::optional<QString> applyBusyChannels(const QString& value, bool, Reading& reading) {
+    for (const QString& channel : value.split(QLatin1Char(','))) {
+        int32_t khz = 0;
+        if (const std::optional<QString> why = parseBusyChannel(channel, khz)) {
+            return why;
+        }
+        reading.options.port.simBusy.push_back(khz);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> applyWiringCheck(const QString& value, bool given, Reading& reading) {
+    if (!given) {
+        reading.options.wiringCheck = WiringCheck::DataLines;
+    } else if (value == QLatin1String("key")) {
+        reading.options.wiringCheck = WiringCheck::WithTransmitKey;
+    } else {
+        return QStringLiteral("--line-test takes no value but key: --line-test or --line-test=key");
+    }
+    return std::nullopt;
+}
+
+const OptionRule optionRules[] = {
+    {"--port", Value::Required, "auto|sim|NAME",
+     [](const QString& value, bool, Reading& reading) -> std::optional<QString> {
+         reading.options.port.port = value;
+         return std::nullopt;
+     }},
+    {"--sim-busy", Value::Required, "KHZ[,KHZ...]", &applyBusyChannels},
+    {"--trace", Value::Required, "FILE",
+     [](const QString& value, bool, Reading& reading) -> std::optional<QString> {
+         reading.options.port.trace = value;
+         return std::nullopt;
+     }},
+    {"--rigctl-port", Value::Required, "PORT",
+     [](const QString& value, bool, Reading& reading) -> std::optional<QString> {
+         uint16_t port = 0;
+         if (std::optional<QString> why = parseTcpPort(value, port)) {
+             return why;
+         }
+         reading.options.rigctlPort = port;
+         return std::nullopt;
+     }},
+    {"--tx-timeout", Value::Required, "SECONDS",
+     [](const QString& value, bool, Reading& reading) {
+         return parseSeconds(value, reading.options.txTimeoutSeconds);
+     }},
+    {"--line-test", Value::Optional, nullptr, &applyWiringCheck},
+    {"--help", Value::None, nullptr,
+     [](const QString&, bool, Reading& reading) -> std::optional<QString> {
+         reading.help = true;
+         return std::nullopt;
+     }},
+    {"--version", Value::None, nullptr,
+     [](const QString&, bool, Reading& reading) -> std::optional<QString> {
+         reading.version = true;
+         return std::nullopt;
+     }},
+};
+
+const OptionRule* ruleOf(const QString& option) {
+    for (const OptionRule& rule : optionRules) {
+        if (option == QLatin1String(rule.name)) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+// One argument: why it is refused, if it is.
+std::optional<QString> readArgument(const QString& argument, QStringList& seen, Reading& reading) {
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    const bool given = equals >= 0;
+    const QString option = given ? argument.left(equals) : argument;
+    const QString value = given ? argument.mid(equals + 1) : QString();
+    const OptionRule* rule = ruleOf(option);
+    if (rule == nullptr) {
+        return argument.startsWith(QLatin1Char('-'))
+                   ? QStringLiteral("unknown option: %1").arg(argument)
+                   : QStringLiteral("unexpected argument: %1").arg(argument);
+    }
+    if (seen.contains(option)) {
+        return QStringLiteral("%1 is given more than once").arg(option);
+    }
+    seen << option;
+    if (rule->value == Value::None && given) {
+        return QStringLiteral("%1 takes no value").arg(option);
+    }
+    if (rule->value == Value::Required && value.isEmpty()) {
+        return QStringLiteral("%1 needs a value: %1=%2").arg(option, QLatin1String(rule->form));
+    }
+    return rule->apply(value, given, reading);
+}
+
 } // namespace
 
 ParsedCommandLine parseCommandLine(const QStringList& arguments) {
-    ParsedCommandLine parsed;
-    bool help = false;
-    bool version = false;
+    Reading reading;
     QStringList seen;
     for (const QString& argument : arguments) {
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString option = equals < 0 ? argument : argument.left(equals);
-        const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
-        const bool takesValue =
-            option == QLatin1String("--port") || option == QLatin1String("--sim-busy") ||
-            option == QLatin1String("--trace") || option == QLatin1String("--rigctl-port") ||
-            option == QLatin1String("--tx-timeout");
-        const bool isFlag =
-            option == QLatin1String("--help") || option == QLatin1String("--version");
-        const bool isWiringCheck = option == QLatin1String("--line-test");
-        if (!takesValue && !isFlag && !isWiringCheck) {
-            if (!argument.startsWith(QLatin1Char('-'))) {
-                return refused(QStringLiteral("unexpected argument: %1").arg(argument));
-            }
-            return refused(QStringLiteral("unknown option: %1").arg(argument));
-        }
-        if (seen.contains(option)) {
-            return refused(QStringLiteral("%1 is given more than once").arg(option));
-        }
-        seen << option;
-        if (isWiringCheck) {
-            if (equals < 0) {
-                parsed.options.wiringCheck = WiringCheck::DataLines;
-            } else if (value == QLatin1String("key")) {
-                parsed.options.wiringCheck = WiringCheck::WithTransmitKey;
-            } else {
-                return refused(QStringLiteral("--line-test takes no value but key: --line-test or "
-                                              "--line-test=key"));
-            }
-            continue;
-        }
-        if (isFlag) {
-            if (equals >= 0) {
-                return refused(QStringLiteral("%1 takes no value").arg(option));
-            }
-            (option == QLatin1String("--help") ? help : version) = true;
-            continue;
-        }
-        if (equals < 0 || value.isEmpty()) {
-            const QString form =
-                option == QLatin1String("--port")          ? QStringLiteral("auto|sim|NAME")
-                : option == QLatin1String("--sim-busy")    ? QStringLiteral("KHZ[,KHZ...]")
-                : option == QLatin1String("--rigctl-port") ? QStringLiteral("PORT")
-                : option == QLatin1String("--tx-timeout")  ? QStringLiteral("SECONDS")
-                                                           : QStringLiteral("FILE");
-            return refused(QStringLiteral("%1 needs a value: %1=%2").arg(option, form));
-        }
-        if (option == QLatin1String("--port")) {
-            parsed.options.port.port = value;
-        } else if (option == QLatin1String("--trace")) {
-            parsed.options.port.trace = value;
-        } else if (option == QLatin1String("--rigctl-port")) {
-            uint16_t port = 0;
-            if (const std::optional<QString> why = parseTcpPort(value, port)) {
-                return refused(*why);
-            }
-            parsed.options.rigctlPort = port;
-        } else if (option == QLatin1String("--tx-timeout")) {
-            if (const std::optional<QString> why =
-                    parseSeconds(value, parsed.options.txTimeoutSeconds)) {
-                return refused(*why);
-            }
-        } else {
-            for (const QString& channel : value.split(QLatin1Char(','))) {
-                int32_t khz = 0;
-                if (const std::optional<QString> why = parseBusyChannel(channel, khz)) {
-                    return refused(*why);
-                }
-                parsed.options.port.simBusy.push_back(khz);
-            }
+        if (const std::optional<QString> why = readArgument(argument, seen, reading)) {
+            return refused(*why);
         }
     }
-    if (parsed.options.wiringCheck != WiringCheck::Off && parsed.options.rigctlPort) {
+    if (reading.options.wiringCheck != WiringCheck::Off && reading.options.rigctlPort) {
         return refused(QStringLiteral("--line-test opens no window and takes no remote control: "
                                       "leave out --rigctl-port"));
     }
-    if (help) {
+    ParsedCommandLine parsed;
+    parsed.options = reading.options;
+    if (reading.help) {
         parsed.action = ParsedCommandLine::Action::Help;
-    } else if (version) {
+    } else if (reading.version) {
         parsed.action = ParsedCommandLine::Action::Version;
     }
     return parsed;
