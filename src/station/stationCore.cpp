@@ -281,6 +281,16 @@ void StationCore::onKeyboardLost() {
     }
 }
 
+// The key's release goes where the focus went, which is no release; and
+// the slider's loads would otherwise go out on the transmit frequency with
+// the key line dropped and the flag still up.
+void StationCore::onPushToTalkFocusLost() {
+    if (transmitter_.keyed() && transmitter_.holder().kind == TransmitHolder::Kind::Key &&
+        !shuttingDown_) {
+        onPushToTalkReleased();
+    }
+}
+
 // Remote control: every action is one the operator could take.
 
 void StationCore::needRadio() const {
