@@ -11,11 +11,12 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev
     fonts-wine)
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
 # the real program's window, openbox frames it and gives it the focus as a
-# desktop would; Hamlib's rigctl, rigctld and Python module are the
+# desktop would; weston's headless compositor and Qt's Wayland plugin run it
+# as a Wayland client; Hamlib's rigctl, rigctld and Python module are the
 # remote-control clients and the server to compare with; umockdev emulates the
 # kernel's parallel port under the real libieee1284; the session bus, the
 # accessibility bus and pyatspi read the accessible tree as a screen reader does.
-test=("${run[@]}" sigrok-cli xvfb libxtst-dev openbox libhamlib-utils python3-hamlib umockdev libumockdev-dev
+test=("${run[@]}" sigrok-cli xvfb libxtst-dev openbox weston qt6-wayland libhamlib-utils python3-hamlib umockdev libumockdev-dev
     pkg-config at-spi2-core dbus python3-pyatspi)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
