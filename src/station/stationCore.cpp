@@ -352,10 +352,13 @@ void StationCore::keyTransmitter() {
     }
 }
 
+// A parallel port takes a write without a word when it is gone: the
+// release counts once a status read has answered after it.
 void StationCore::releaseTransmitter() {
     remoteTransmitLimit_.stop();
     needRadio();
     onPushToTalkReleased();
+    transmitter_.confirmRelease();
     needRadio();
 }
 
