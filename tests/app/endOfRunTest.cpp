@@ -34,10 +34,20 @@ int lastWrite(const QString& log) {
     return writes.empty() ? -1 : writes.back();
 }
 
+// A run that Qt ends with exit() in the middle of its event loop leaves
+// every object it holds to the end of the process, which an
+// AddressSanitizer build's leak check would count as leaks.
+void noLeakCheck(QProcessEnvironment& platform) {
+    const QString options = qEnvironmentVariable("ASAN_OPTIONS");
+    platform.insert(QStringLiteral("ASAN_OPTIONS"),
+                    options + (options.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+}
+
 QProcessEnvironment onXServer(const QString& display) {
     QProcessEnvironment platform;
     platform.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     platform.insert(QStringLiteral("DISPLAY"), display);
+    noLeakCheck(platform);
     return platform;
 }
 
@@ -165,6 +175,7 @@ private slots:
         platform.insert(QStringLiteral("XDG_RUNTIME_DIR"), compositor.runtimeDir());
         platform.insert(QStringLiteral("WAYLAND_DISPLAY"),
                         QLatin1String(PrivateWaylandCompositor::socketName));
+        noLeakCheck(platform);
         QTemporaryDir folder;
         const uint16_t tcpPort = freePort();
         const std::unique_ptr<ProgramRun> run = startOnPort(folder.path(), tcpPort, platform);
