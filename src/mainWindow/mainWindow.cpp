@@ -47,7 +47,10 @@ MainWindow::MainWindow(StationCore& core, HelpViewer& help, QWidget* parent)
     show();
 }
 
+// The focus leaves PUSH TO TALK as the window goes, which is no release:
+// the run's end releases.
 MainWindow::~MainWindow() {
+    pushToTalk_->setOnFocusLost({});
     qApp->removeEventFilter(this);
     core_.setView(nullptr);
 }
