@@ -11,13 +11,17 @@ set -euo pipefail
 run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev libftdi1-dev libgpiod-dev
     fonts-wine python3-docutils)
 # The tests on top: sigrok-cli decodes the port traces; Xvfb and XTEST drive
-# the real program's window; Hamlib's rigctl, rigctld and Python module are the
+# the real program's window, openbox frames it and gives it the focus as a
+# desktop would; weston's headless compositor and Qt's Wayland plugin run it
+# as a Wayland client; Hamlib's rigctl, rigctld and Python module are the
 # remote-control clients and the server to compare with; umockdev emulates the
 # kernel's parallel port under the real libieee1284; the session bus, the
 # accessibility bus and pyatspi read the accessible tree as a screen reader does;
+# openbox is the window manager focus is tested under, weston and Qt's
+# Wayland plugin the compositor a run can lose;
 # dbus-launch is what libdbus starts a session bus with where there is none.
-test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib umockdev libumockdev-dev
-    pkg-config at-spi2-core dbus dbus-x11 python3-pyatspi)
+test=("${run[@]}" sigrok-cli xvfb libxtst-dev openbox weston qt6-wayland libhamlib-utils python3-hamlib
+    umockdev libumockdev-dev pkg-config at-spi2-core dbus dbus-x11 python3-pyatspi)
 # The documents' check (scripts/doc-check.sh): the program's --help, docutils
 # to read the manual's source, man to render its page, git to list the tree.
 doc=("${run[@]}" python3 man-db groff-base git)

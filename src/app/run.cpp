@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/run.h"
 
+#include "app/crashSignals.h"
 #include "app/programFiles.h"
 #include "app/rigctlServerLoader.h"
 #include "app/shutdownSignals.h"
@@ -59,6 +60,7 @@ void StationWindows::buildDialogs() {
 
 int runStation(int& argc, char** argv, StationState& station, Port& port, const Options& options,
                const QString& startProblem) {
+    installCrashSignals();
     QApplication application(argc, argv);
     std::unique_ptr<RemoteServer> remote;
     if (options.rigctlPort) {
@@ -106,15 +108,19 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
         }
         // A signal ends the run whatever box or dialog is up and waiting for
         // the operator: the transmitter goes off at once, then every event
-        // loop, the boxes' too, is left.
-        ShutdownSignals shutdown([&windows, &core] {
-            core.transmitter().releaseAtEnd();
-            windows.mainWindow.close();
-            QCoreApplication::exit(0);
-        });
+        // loop, the boxes' too, is left, or the signal ends the process.
+        ShutdownSignals shutdown(
+            [&windows, &core] {
+                core.transmitter().releaseAtEnd();
+                windows.mainWindow.close();
+                QCoreApplication::exit(0);
+            },
+            [&core] { core.transmitter().releaseAtEnd(); });
         status = QApplication::exec();
         // The clients go before the windows they control.
         remote.reset();
+        // Released while the signals still do so.
+        core.transmitter().releaseAtEnd();
     }
     // A run ended while PUSH TO TALK was held must not leave the radio on the air.
     core.transmitter().releaseAtEnd();

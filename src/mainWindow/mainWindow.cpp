@@ -7,6 +7,7 @@
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
 #include "widgets/indicatorLabel.h"
+#include "widgets/oncePerPress.h"
 #include "widgets/pushToTalkButton.h"
 #include "widgets/slider.h"
 #include "widgets/windowPlacement.h"
@@ -46,7 +47,10 @@ MainWindow::MainWindow(StationCore& core, HelpViewer& help, QWidget* parent)
     show();
 }
 
+// The focus leaves PUSH TO TALK as the window goes, which is no release:
+// the run's end releases.
 MainWindow::~MainWindow() {
+    pushToTalk_->setOnFocusLost({});
     qApp->removeEventFilter(this);
     core_.setView(nullptr);
 }
@@ -142,8 +146,13 @@ void MainWindow::nameControlsForScreenReaders() {
 
 // Every function has a key that types no character, so that none can key
 // the transmitter through PUSH TO TALK by a slip: F1 .. F8 the channels,
-// F9 VFO, F10 SCAN, F11 the display, F12 HELP, Shift+F12 OFF.
+// F9 VFO, F10 SCAN, F11 the display, F12 HELP, Shift+F12 OFF. Each acts
+// once per press: a held F10 would toggle SCAN on every repeat.
 void MainWindow::addFunctionKeys() {
+    auto* oncePerPress = new OncePerPress(this);
+    for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key) {
+        oncePerPress->addKey(key);
+    }
     auto key = [this](QKeySequence keys, std::function<void()> action) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -176,6 +185,7 @@ void MainWindow::connectControls() {
                                       : TransmitHolder::mouseButton(input.code));
     });
     pushToTalk_->setOnRelease([this](const TalkInput&) { core_.onPushToTalkReleased(); });
+    pushToTalk_->setOnFocusLost([this] { core_.onPushToTalkFocusLost(); });
     core_.setView(this);
     qApp->installEventFilter(this);
 }

@@ -132,6 +132,8 @@ public:
     void beginBatch() override;
     void endBatch() override;
     uint8_t readStatus() override;
+    // No release from a signal handler (Port's default): a write is a USB
+    // transfer through libusb, which allocates and takes locks.
     QString description() const override { return place_ + QStringLiteral(" in bit-bang mode"); }
     Pinout pinout() const override { return ftdiPinout(product_); }
 

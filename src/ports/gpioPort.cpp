@@ -40,6 +40,9 @@ public:
 
     void writeData(uint8_t value) override;
     uint8_t readStatus() override;
+    // libgpiod's set-values is one ioctl on the lines' handle, which reports
+    // whether the kernel took it.
+    SignalRelease releaseInSignalHandler() noexcept override;
     QString description() const override { return description_; }
     Pinout pinout() const override { return pinout_; }
 
@@ -163,6 +166,12 @@ void GpioPort::writeData(uint8_t value) {
         throw PortFailure(
             QStringLiteral("unable to set the lines of %1: %2").arg(chipText_, systemError(errno)));
     }
+}
+
+Port::SignalRelease GpioPort::releaseInSignalHandler() noexcept {
+    std::array<int, gpioOutputCount> low{};
+    return gpiod_line_set_value_bulk(&outputs_.lines, low.data()) == 0 ? SignalRelease::Confirmed
+                                                                       : SignalRelease::Unconfirmed;
 }
 
 uint8_t GpioPort::readStatus() {

@@ -177,3 +177,10 @@ uint8_t Ieee1284Port::readStatus() {
     }
     return registerStatusFromLibrary(status);
 }
+
+Port::SignalRelease Ieee1284Port::releaseInSignalHandler() noexcept {
+    ieee1284_write_data(claimed_.get(), 0x00);
+    // The write reports nothing; a status read tells whether the port is there.
+    return ieee1284_read_status(claimed_.get()) < 0 ? SignalRelease::Unconfirmed
+                                                    : SignalRelease::Confirmed;
+}

@@ -35,6 +35,9 @@ public:
     // The raw status register, bit 7 as the register holds it (the library
     // reports the BUSY pin's level instead, so that bit is turned back).
     uint8_t readStatus() override;
+    // ppdev's data write and status read are one ioctl each, direct I/O's an
+    // outb and an inb: both may run in a signal handler.
+    SignalRelease releaseInSignalHandler() noexcept override;
     QString description() const override { return description_; }
 
 private:

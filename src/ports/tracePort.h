@@ -40,6 +40,10 @@ public:
     void beginBatch() override { inner_->beginBatch(); }
     void endBatch() override { inner_->endBatch(); }
     uint8_t readStatus() override;
+    // Straight to the port: a signal handler can write no trace.
+    SignalRelease releaseInSignalHandler() noexcept override {
+        return inner_->releaseInSignalHandler();
+    }
     QString description() const override;
     Pinout pinout() const override { return inner_->pinout(); }
 

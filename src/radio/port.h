@@ -61,6 +61,18 @@ public:
     // Reads the status register (0x379) once, as the register holds it.
     // Throws PortFailure.
     virtual uint8_t readStatus() = 0;
+
+    // What became of a release made from a signal handler.
+    enum class SignalRelease {
+        Impossible,  // the link cannot be driven there
+        Unconfirmed, // written, but the port did not answer after it
+        Confirmed,
+    };
+    // The last resort of a program that is crashing: every data line low,
+    // made from a signal handler, where nothing but system calls may run (no
+    // allocation, no lock, no exception), then confirmed where the port can
+    // tell. A link that needs more than that says Impossible.
+    virtual SignalRelease releaseInSignalHandler() noexcept { return SignalRelease::Impossible; }
     // What the operator is told the program drives, e.g. "the simulated radio".
     virtual QString description() const = 0;
     // Where the lines are; a parallel port's DB-25 unless the link says

@@ -50,6 +50,7 @@ void RadioLink::portFailed(const QString& why) {
         try {
             port_.writeData(0x00);
             written_ = 0x00;
+            keyMayBeUp_ = false;
             message += QStringLiteral(". The transmitter was released");
         } catch (const PortFailure&) {
             message += QStringLiteral(". The transmitter may still be keyed: switch the radio off");
@@ -60,6 +61,25 @@ void RadioLink::portFailed(const QString& why) {
     if (hooks_ != nullptr) {
         hooks_->portFailed(message);
     }
+}
+
+bool RadioLink::keyMayBeUp() const {
+    return (written_ & wiring::transmitKey) != 0 || keyMayBeUp_;
+}
+
+bool RadioLink::confirmKeyDown() {
+    if (keyMayBeUp() && !failed_) {
+        busy();
+    }
+    return !keyMayBeUp();
+}
+
+bool RadioLink::releaseKeyAtEnd() {
+    hooks_ = nullptr;
+    if ((station_.portLatch & wiring::transmitKey) != 0) {
+        setTransmit(0);
+    }
+    return confirmKeyDown();
 }
 
 void RadioLink::setTransmit(uint8_t flag) {

@@ -40,6 +40,19 @@ public:
     // display shows "-ERROR- " and the port is left alone.
     void loadSynthesizer(int32_t khz);
 
+    // The key line may be up: the last byte the port took raised it, or one
+    // since the last status read that answered did, and no write can tell
+    // whether it reached the radio (see keyMayBeUp_).
+    bool keyMayBeUp() const;
+    // After a release: a status read, where one is needed, tells whether
+    // the port still answers and so took the release. False when the key
+    // line may still be up; a port found lost is said as any loss.
+    bool confirmKeyDown();
+    // The end of the run: the key line down when the port latch has it up,
+    // then confirmed, as above, but told to no hook any more (the windows
+    // may be gone, or their display). True when the key line is down.
+    bool releaseKeyAtEnd();
+
     Port& port() { return port_; }
     // True once the port has failed: from then on nothing reaches it.
     bool portHasFailed() const { return failed_; }

@@ -36,7 +36,8 @@ public:
     // already keyed, until releaseTransmitter(), the operator's release of
     // PUSH TO TALK, or the remote transmit time limit.
     virtual void keyTransmitter() = 0;
-    // Releases the transmitter, whoever keyed it.
+    // Releases the transmitter, whoever keyed it. Throws PortFailure when
+    // the port did not confirm that the release reached the radio.
     virtual void releaseTransmitter() = 0;
     // The busy line, read from the port now.
     virtual bool busy() = 0;

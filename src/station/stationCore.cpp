@@ -281,6 +281,16 @@ void StationCore::onKeyboardLost() {
     }
 }
 
+// The key's release goes where the focus went, which is no release; and
+// the slider's loads would otherwise go out on the transmit frequency with
+// the key line dropped and the flag still up.
+void StationCore::onPushToTalkFocusLost() {
+    if (transmitter_.keyed() && transmitter_.holder().kind == TransmitHolder::Kind::Key &&
+        !shuttingDown_) {
+        onPushToTalkReleased();
+    }
+}
+
 // Remote control: every action is one the operator could take.
 
 void StationCore::needRadio() const {
@@ -342,10 +352,13 @@ void StationCore::keyTransmitter() {
     }
 }
 
+// A parallel port takes a write without a word when it is gone: the
+// release counts once a status read has answered after it.
 void StationCore::releaseTransmitter() {
     remoteTransmitLimit_.stop();
     needRadio();
     onPushToTalkReleased();
+    transmitter_.confirmRelease();
     needRadio();
 }
 

@@ -80,6 +80,10 @@ public:
     // The window lost the keyboard (to a dialog, a box, another program):
     // the operator's key or button can no longer release, so this does.
     void onKeyboardLost();
+    // The keyboard focus left PUSH TO TALK within the window (an arrow key,
+    // a click on the slider): a key holding it can no longer release, so
+    // this does. A mouse button keeps its pointer grab and its release.
+    void onPushToTalkFocusLost();
     // The band-limits dialog's OK: the new limits, applied to the tuning
     // range at once, in whatever mode.
     void onBandLimitsApplied(int32_t lowKhz, int32_t highKhz);

@@ -5,6 +5,8 @@
 #include "radio/stationState.h"
 
 #include <functional>
+#include <iostream>
+#include <ostream>
 
 // Who holds the transmitter keyed: a key on PUSH TO TALK (and which one), a
 // mouse button on it (and which one), or a remote client.
@@ -27,10 +29,13 @@ struct TransmitHolder {
 // The one way the transmitter is keyed and released. It keeps the transmit
 // flag and its holder, and it is the one place that releases when the run
 // ends: whatever ends it, a key line still up by the last byte written goes
-// down before the program is gone.
+// down before the program is gone. While it lives it is the process's last
+// release (lastRelease.h): on exit() from anywhere, on _exit() from a
+// library, and from the handlers of the signals that end the process.
 class TransmitterGuard {
 public:
-    TransmitterGuard(StationState& station, RadioLink& link);
+    // notes: where the end of a run whose release could not be confirmed is said.
+    TransmitterGuard(StationState& station, RadioLink& link, std::ostream& notes = std::cerr);
     ~TransmitterGuard();
     TransmitterGuard(const TransmitterGuard&) = delete;
     TransmitterGuard& operator=(const TransmitterGuard&) = delete;
@@ -55,12 +60,27 @@ public:
     // holds the transmitter any more.
     void forget();
 
+    // A release a client asked for: true when the port confirmed that the
+    // key line is down (a status read answered after it).
+    bool confirmRelease();
+
     // The end of the run: a key line still up by the last byte written goes
-    // down. Any other port state is left as it is.
+    // down, and the port is asked whether it took that. Any other port state
+    // is left as it is. Where the key line may still be up (the port lost,
+    // or silent after the release) the operator is told to switch the radio
+    // off, once.
     void releaseAtEnd();
+    // The same from a signal handler, where only the port's own system calls
+    // may run; said on standard error with write(2) where it could not be
+    // confirmed.
+    void releaseInSignalHandler() noexcept;
+
+    static const char* const mayStillBeKeyedText;
 
 private:
     StationState& station_;
     RadioLink& link_;
+    std::ostream& notes_;
     TransmitHolder holder_;
+    bool endSaid_ = false;
 };

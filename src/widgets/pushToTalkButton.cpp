@@ -3,6 +3,7 @@
 
 #include "widgets/errorBox.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -119,4 +120,11 @@ void PushToTalkButton::mouseReleaseEvent(QMouseEvent* event) {
         setDown(false);
     }
     run(onRelease_, {TalkInput::Device::Mouse, static_cast<int>(event->button())});
+}
+
+void PushToTalkButton::focusOutEvent(QFocusEvent* event) {
+    QPushButton::focusOutEvent(event);
+    if (onFocusLost_) {
+        guarded(onFocusLost_);
+    }
 }

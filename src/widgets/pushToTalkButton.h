@@ -39,6 +39,8 @@ public:
     using Handler = std::function<void(const TalkInput&)>;
     void setOnPress(Handler handler) { onPress_ = std::move(handler); }
     void setOnRelease(Handler handler) { onRelease_ = std::move(handler); }
+    // Run when the keyboard focus leaves the button, for whatever reason.
+    void setOnFocusLost(std::function<void()> handler) { onFocusLost_ = std::move(handler); }
     // Where an arrow key sends the focus.
     void setArrowFocusTarget(QWidget* target) { arrowTarget_ = target; }
 
@@ -49,10 +51,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Handler onPress_;
     Handler onRelease_;
+    std::function<void()> onFocusLost_;
     QWidget* arrowTarget_ = nullptr;
     AutoRepeatFilter autoRepeat_;
 };

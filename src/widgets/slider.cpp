@@ -187,14 +187,22 @@ void Slider::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // Every repeat of a held key is a step, but not the leftover press of a
+    // repeat pair whose release already ended the gesture.
+    if (!autoRepeat_.acceptPress(*event)) {
+        return;
+    }
     guardedUpdate([&] { model_->keyPressed(event->key()); });
 }
 
 void Slider::keyReleaseEvent(QKeyEvent* event) {
-    // A held key's auto-repeat arrives as release and press pairs: only the
-    // real release ends the gesture.
-    if (event->isAutoRepeat() || !SliderModel::isNavigationKey(event->key())) {
+    if (!SliderModel::isNavigationKey(event->key())) {
         QWidget::keyReleaseEvent(event);
+        return;
+    }
+    // A held key's auto-repeat arrives as release and press pairs, not all of
+    // them marked as such: only the real release ends the gesture.
+    if (!autoRepeat_.acceptRelease(*event)) {
         return;
     }
     guardedUpdate([&] { model_->keyReleased(event->key()); });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "station/sliderModel.h"
+#include "widgets/autoRepeatFilter.h"
 
 #include <QWidget>
 #include <functional>
@@ -68,4 +69,5 @@ private:
     bool ticksBelow_ = true;
     Gesture gesture_ = Gesture::None;
     int grabOffset_ = 0;
+    AutoRepeatFilter autoRepeat_;
 };

@@ -219,14 +219,12 @@ void ParallelPortProgramTest::portLostWhileRunning_data() {
 }
 
 void ParallelPortProgramTest::portLostWhileRunning() {
-    // A failing write says nothing: the release answers well, the next
-    // read meets the loss.
+    // A failing write says nothing: the status read that confirms a
+    // release meets the loss, and the release is an I/O error.
     Loss loss = currentLoss();
     loss.host = parportHost;
     loss.portOption = QStringLiteral("--port=auto");
     loss.keyWritten = QStringLiteral("PPWDATA 0x10 = 0");
-    loss.finderAnswer =
-        loss.finder == u"T 0" ? QStringLiteral("RPRT 0") : QStringLiteral("RPRT -6");
     loss.why.prepend(
         QStringLiteral("unable to read from parallel port parport0 at 0x378 (/dev/parport0): "));
     loss.busyReads = [](const QString& log) {

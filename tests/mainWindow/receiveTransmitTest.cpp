@@ -197,9 +197,9 @@ void ReceiveTransmitTest::heldKeyRekeysOnEveryRepeat() {
     QCOMPARE(station.state.portLatch, uint8_t(0x00));
 }
 
-// A key holds PUSH TO TALK while the slider is moved with the mouse: each
-// load drops the transmit line, uses the transmit frequency and re-enables
-// the poll timer; the key's release then goes to the slider, so transmitting stays.
+// A key holds PUSH TO TALK while the slider is moved with the mouse: the
+// slider takes the focus, and with it the key's release, so the focus
+// leaving releases; the slider's loads then receive.
 void ReceiveTransmitTest::tuningWhileTransmitting() {
     Station station;
     started(station);
@@ -212,12 +212,13 @@ void ReceiveTransmitTest::tuningWhileTransmitting() {
     QTest::mouseClick(controls.tuningSlider, Qt::LeftButton, Qt::NoModifier,
                       controls.tuningSlider->thumbRect().center() + QPoint(60, 0));
     QVERIFY(controls.tuningSlider->hasFocus());
-    QCOMPARE(station.log(), QStringList({"tx 27210", "tx 27210"}));
+    QCOMPARE(station.log(), QStringList({"rx 27200", "port 0x00", "rx 27210", "rx 27210"}));
     QCOMPARE(station.state.portLatch, uint8_t(0x01));
     QVERIFY(controls.pollTimer->isActive());
     QTest::keyRelease(controls.tuningSlider, Qt::Key_A);
-    QVERIFY(station.state.transmitting);
-    QCOMPARE(controls.transmitIndicator->text(), QString("TX-"));
+    QVERIFY(!station.state.transmitting);
+    QCOMPARE(controls.transmitIndicator->text(), QString("RX-"));
+    QVERIFY(station.log().isEmpty());
 }
 
 void ReceiveTransmitTest::pollTimerPausedWhileTransmitting() {

@@ -16,7 +16,8 @@ namespace {
 // "M1" .. "M8", "VFO", "SCAN" (clicks), "+" and "-" (an arrow key's press
 // and release on the slider), "tick", "press" and "let go" (PUSH TO TALK
 // with the left mouse button), "key" (a key press on it), "lose" (the window
-// loses the keyboard), "remote" and "release" (a client's "T 1" and "T 0"),
+// loses the keyboard), "leave" (the focus leaves PUSH TO TALK for the
+// slider), "remote" and "release" (a client's "T 1" and "T 0"),
 // "band LOW HIGH" (the band-limits dialog's OK).
 void run(CoreStation& station, const QStringList& actions) {
     StationCore& core = *station.core;
@@ -40,6 +41,8 @@ void run(CoreStation& station, const QStringList& actions) {
             core.onPushToTalkReleased();
         } else if (action == u"lose") {
             core.onKeyboardLost();
+        } else if (action == u"leave") {
+            core.onPushToTalkFocusLost();
         } else if (action == u"remote") {
             core.keyTransmitter();
         } else if (action == u"release") {
@@ -376,11 +379,13 @@ void StationCoreTest::pushToTalk_data() {
     // Any release on PUSH TO TALK runs the release (a lone Shift's, say).
     QTest::newRow("a release while receiving")
         << QStringList{"let go"} << QStringList{"rx 27200", "port 0x00"} << "RX-" << 0x00 << true;
-    // Tuning while a key holds PUSH TO TALK: each load drops the key line and
-    // uses the transmit frequency, re-enables the poll, and the flag stays.
+    // Tuning while a key holds PUSH TO TALK: the focus went to the slider,
+    // where the key's release would go, so it released first; the slider's
+    // loads then receive.
     QTest::newRow("tuning while transmitting")
-        << QStringList{"key", "+"} << QStringList{"tx 27200", "port 0x10", "tx 27205", "tx 27205"}
-        << "TX-" << 0x01 << true;
+        << QStringList{"key", "leave", "+"}
+        << QStringList{"tx 27200", "port 0x10", "rx 27200", "port 0x00", "rx 27205", "rx 27205"}
+        << "RX-" << 0x01 << true;
 }
 
 void StationCoreTest::pushToTalk() {
@@ -457,6 +462,13 @@ void StationCoreTest::holders_data() {
         << QStringList{"press", "remote", "let go"} << keyedAndReleased << false << nobody;
     QTest::newRow("T 0 releases a PUSH TO TALK key")
         << QStringList{"press", "release", "lose"} << keyedAndReleased << false << nobody;
+    QTest::newRow("a PUSH TO TALK key goes with the focus")
+        << QStringList{"key", "leave"} << keyedAndReleased << false << nobody;
+    // The pointer grab still brings the button's release to PUSH TO TALK.
+    QTest::newRow("a mouse button stays when the focus goes")
+        << QStringList{"press", "leave"} << keyed << true << mouse;
+    QTest::newRow("a remote key stays when the focus goes")
+        << QStringList{"remote", "leave"} << keyed << true << client;
     QTest::newRow("a second remote key is no reload")
         << QStringList{"remote", "remote"} << keyed << true << client;
     QTest::newRow("released, then keyed by PUSH TO TALK")

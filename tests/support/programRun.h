@@ -94,14 +94,22 @@ public:
 
     // host: the emulated device's host program (emulatedParport ...), which
     // runs the program with its log in FOLDER/port.log; empty for the
-    // program alone.
+    // program alone. platform: where the program's window opens instead of
+    // display (QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY ...), when given.
     ProgramRun(const QString& folder, const QString& host, const QStringList& hostOptions,
-               const QStringList& arguments, Display display = Offscreen)
-        : folder_(folder), log_(QDir(folder).filePath(QStringLiteral("port.log"))) {
-        const bool emulated = !host.isEmpty();
+               const QStringList& arguments, Display display = Offscreen,
+               const QProcessEnvironment& platform = QProcessEnvironment())
+        : folder_(folder), log_(QDir(folder).filePath(QStringLiteral("port.log"))),
+          emulated_(!host.isEmpty()) {
+        const bool emulated = emulated_;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
-        if (display == Offscreen) {
+        if (!platform.isEmpty()) {
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+                environment.remove(QString::fromLatin1(name));
+            }
+            environment.insert(platform);
+        } else if (display == Offscreen) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         } else {
             for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -159,6 +167,19 @@ public:
         }
         return logContains(text);
     }
+    // The program's own process: under a host, the host's child; 0 when
+    // there is none (yet).
+    pid_t programPid() const {
+        const auto host = static_cast<pid_t>(process_.processId());
+        if (host == 0 || !emulated_) {
+            return host;
+        }
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(host));
+        if (!children.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        return static_cast<pid_t>(children.readAll().trimmed().split(' ').front().toInt());
+    }
     // Ends the run with a signal; its exit status, -1 when it does not end.
     int stop(int signal = SIGTERM) {
         ::kill(static_cast<pid_t>(process_.processId()), signal);
@@ -181,6 +202,7 @@ private:
 
     QString folder_;
     QString log_;
+    bool emulated_ = false;
     QProcess process_;
     QString errors_;
     QString output_;
@@ -285,7 +307,8 @@ const QString portLostText = QStringLiteral("The radio cannot be driven any more
 // words): said once; the key's state told as unknown when it was keyed; what
 // needs the radio answers as an I/O error while what is the program's own
 // still answers; the dead device asked nothing any more (busyReads counts
-// the busy reads it was asked); a signal still ends the run, no box holds it.
+// the busy reads it was asked); a signal still ends the run, no box holds
+// it, and the end says again that the key's state is unknown.
 void checkLoss(ProgramRun& run, Remote& remote, const QString& why, bool keyed,
                const std::function<qsizetype()>& busyReads) {
     QTest::qWait(1500);
@@ -309,7 +332,10 @@ void checkLoss(ProgramRun& run, Remote& remote, const QString& why, bool keyed,
     QTest::qWait(1500);
     QCOMPARE(busyReads(), reads);
 
+    // The run's end cannot release either, and says so again.
     QCOMPARE(run.stop(), 0);
+    QCOMPARE(run.errors().count(QStringLiteral("The transmitter may still be keyed")),
+             keyed ? 2 : 0);
 }
 
 // A link's device lost while the program runs on the device's host.

@@ -47,13 +47,12 @@ public:
         return mapped;
     }
 
-    // The first mapped top-level window of this size, or 0.
+    // The first mapped top-level window of this size, or 0; under a window
+    // manager, the window inside the frames it made.
     Window findWindow(QSize size) const {
         for (const Window window : windows()) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display(), window, &attributes) != 0 &&
-                attributes.width == size.width() && attributes.height == size.height()) {
-                return window;
+            if (const Window found = findWithin(window, size, 3)) {
+                return found;
             }
         }
         return 0;
@@ -107,6 +106,30 @@ public:
     }
 
 private:
+    Window findWithin(Window window, QSize size, int depth) const {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display(), window, &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            return 0;
+        }
+        if (attributes.width == size.width() && attributes.height == size.height()) {
+            return window;
+        }
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (depth == 0 || XQueryTree(display(), window, &root, &parent, &children, &count) == 0) {
+            return 0;
+        }
+        Window found = 0;
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+            found = findWithin(children[i], size, depth - 1);
+        }
+        XFree(children);
+        return found;
+    }
+
     struct Closer {
         void operator()(Display* display) const { XCloseDisplay(display); }
     };

@@ -31,7 +31,10 @@ public:
             display_ = QLatin1Char(':') + QString::fromLatin1(number);
         }
     }
-    ~PrivateXServer() {
+    ~PrivateXServer() { stop(); }
+
+    // Takes the server down, as a crash or the end of a session would.
+    void stop() {
         if (server_.state() != QProcess::NotRunning) {
             server_.terminate();
             server_.waitForFinished(10000);
@@ -46,4 +49,39 @@ public:
 private:
     QProcess server_;
     QString display_;
+};
+
+// A window manager (openbox) on a private X server, as a desktop has one: it
+// frames the windows and gives the keyboard focus to the one mapped last and
+// to the one clicked. It stays up while the object lives.
+class PrivateWindowManager {
+public:
+    explicit PrivateWindowManager(const QString& display) {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty() || display.isEmpty()) {
+            return;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        manager_.setProcessEnvironment(environment);
+        manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager_.start(openbox, {QStringLiteral("--sm-disable")});
+        running_ = manager_.waitForStarted(20000);
+        QTest::qWait(1000); // it takes the root window over
+    }
+    ~PrivateWindowManager() {
+        if (manager_.state() != QProcess::NotRunning) {
+            manager_.terminate();
+            manager_.waitForFinished(10000);
+        }
+    }
+    PrivateWindowManager(const PrivateWindowManager&) = delete;
+    PrivateWindowManager& operator=(const PrivateWindowManager&) = delete;
+
+    // False when openbox is not installed or would not start.
+    bool running() const { return running_ && manager_.state() == QProcess::Running; }
+
+private:
+    QProcess manager_;
+    bool running_ = false;
 };
