@@ -31,6 +31,7 @@ Slider* newLimitSlider(QWidget* parent, const QString& name, int top) {
     slider->setLineStep(1);
     slider->setPageStep(2);
     slider->setTickInterval(1);
+    slider->setAccessibleValueFactor(synthesizer::stepKhz); // a screen reader says kHz
     // Unlike the main window's slider, these take part in tabbing.
     slider->setFocusPolicy(Qt::StrongFocus);
     return slider;
@@ -71,6 +72,12 @@ BandDialog::BandDialog(StationState& station, Slider& tuningSlider, QWidget* par
     lowerSlider_ = newLimitSlider(panel, QStringLiteral("lowerSlider"), 64);
     upperLabel_ = newLimitLabel(QStringLiteral("Label1"), QStringLiteral("upperLabel"), panel, 32);
     lowerLabel_ = newLimitLabel(QStringLiteral("Label2"), QStringLiteral("lowerLabel"), panel, 56);
+    // Each kHz label is its slider's label for a screen reader, which says
+    // the label's name, then the slider's value in kHz.
+    upperLabel_->setBuddy(upperSlider_);
+    lowerLabel_->setBuddy(lowerSlider_);
+    upperLabel_->setAccessibleName(QStringLiteral("Upper band limit, kHz"));
+    lowerLabel_->setAccessibleName(QStringLiteral("Lower band limit, kHz"));
     setAccessibleName(QStringLiteral("Band limits"));
     upperSlider_->setAccessibleName(QStringLiteral("Upper band limit"));
     lowerSlider_->setAccessibleName(QStringLiteral("Lower band limit"));

@@ -3,6 +3,7 @@
 
 #include "radio/tuning.h"
 #include "settings/stationSettings.h"
+#include "widgets/announcer.h"
 #include "widgets/errorBox.h"
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
@@ -123,10 +124,11 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
     pushToTalk_->setAccessibleName(QStringLiteral("Push to talk"));
     pushToTalk_->setAccessibleDescription(QStringLiteral(
         "Transmits while a key or a mouse button is held on it; letting go receives"));
-    announce(transmitIndicator_, QStringLiteral("Receive or transmit"));
-    announce(busyIndicator_, QStringLiteral("Channel busy or free"));
-    announce(frequencyDisplay_, QStringLiteral("Frequency display"));
-    announce(tuningSlider_, QStringLiteral("Tuning"));
+    transmitIndicator_->setAccessibleName(QStringLiteral("Receive or transmit"));
+    busyIndicator_->setAccessibleName(QStringLiteral("Channel busy or free"));
+    frequencyDisplay_->setAccessibleName(QStringLiteral("Frequency display"));
+    tuningSlider_->setAccessibleName(QStringLiteral("Tuning"));
+    announcer_ = new Announcer(*this);
 
     // Every function has a key that types no character, so that none can key
     // the transmitter through PUSH TO TALK by a slip: F1 .. F8 the channels,
@@ -153,6 +155,7 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
             [this, k] { onChannelClicked(k); });
     }
     vfoButton_->setOnClick([this] { onVfoClicked(); });
+    scanButton_->setOnClick([this] { announceScan(); });
     offButton_->setOnClick([this] { onOffClicked(); });
     helpButton_->setOnClick([this] { onHelpClicked(); });
     frequencyDisplay_->setOnClick([this] { onDisplayClicked(); });
@@ -187,12 +190,25 @@ void MainWindow::showOnDisplay(const QString& text) {
     describeDisplay();
 }
 
-// The accessible name changes with what the control shows, so that a screen
-// reader announces it.
-void MainWindow::announce(QWidget* control, const QString& name) {
+// The accessible name changes with what the control shows.
+void MainWindow::name(QWidget* control, const QString& name) {
     if (control->accessibleName() != name) {
         control->setAccessibleName(name);
     }
+}
+
+// ... and the change is spoken, as the speaker's (the control itself unless
+// another one says it better).
+void MainWindow::announce(QWidget* control, const QString& name, QWidget* speaker) {
+    if (control->accessibleName() != name) {
+        control->setAccessibleName(name);
+        announcer_->announce(speaker != nullptr ? speaker : control, name);
+    }
+}
+
+void MainWindow::announceScan() {
+    announcer_->announce(scanButton_, scanButton_->isDown() ? QStringLiteral("Scan on")
+                                                            : QStringLiteral("Scan off"));
 }
 
 void MainWindow::describeDisplay() {
@@ -203,7 +219,8 @@ void MainWindow::describeDisplay() {
     if (text == QStringLiteral("-ERROR- ")) {
         announce(frequencyDisplay_, QStringLiteral("Error: outside the band 26000 to 28000 kHz"));
     } else if (vfoMode()) {
-        announce(frequencyDisplay_, QStringLiteral("Frequency %1 kHz").arg(text));
+        // The focused slider says the frequency itself, as its value.
+        announce(frequencyDisplay_, QStringLiteral("Frequency %1 kHz").arg(text), tuningSlider_);
     } else {
         announce(frequencyDisplay_,
                  QStringLiteral("Memory channel %1, %2").arg(currentChannel_).arg(text.trimmed()));
@@ -262,11 +279,13 @@ void MainWindow::onTuningChanged() {
         const int32_t khz = tuning::khzOfVfoStep(step);
         station_.displayText = QString::number(khz);
         tuning_ = {step, khz, khz};
-        announce(tuningSlider_, QStringLiteral("Tuning, %1 kHz").arg(khz));
+        tuningSlider_->setAccessibleValueFactor(synthesizer::stepKhz);
+        name(tuningSlider_, QStringLiteral("Tuning, %1 kHz").arg(khz));
         link_.loadSynthesizer(khz);
         return;
     }
     selectChannelRange();
+    tuningSlider_->setAccessibleValueFactor(1);
     const int k = tuningSlider_->position();
     if (k >= tuning::firstChannel && k <= tuning::lastChannel) {
         channelButtons_[static_cast<std::size_t>(k - 1)]->setDown(true);
@@ -276,7 +295,7 @@ void MainWindow::onTuningChanged() {
         tuning_.receiveKhz = channel.receiveKhz;
         tuning_.transmitKhz = channel.transmitKhz;
     }
-    announce(tuningSlider_, QStringLiteral("Tuning, memory channel %1").arg(currentChannel_));
+    name(tuningSlider_, QStringLiteral("Tuning, memory channel %1").arg(currentChannel_));
     showOnDisplay(station_.displayText);
     link_.loadSynthesizer(tuning_.receiveKhz);
 }
@@ -362,13 +381,17 @@ void MainWindow::onPushToTalkPressed(KeyOwner owner) {
     if (owner == KeyOwner::Remote && onTheAir) {
         return;
     }
-    if (scanButton_->isDown()) {
+    const bool scanStops = scanButton_->isDown();
+    if (scanStops) {
         scanButton_->setDown(false);
     }
     station_.transmitting = true;
     transmitIndicator_->setBackground(red);
     transmitIndicator_->setText(QStringLiteral("TX-"));
     announce(transmitIndicator_, QStringLiteral("Transmitting"));
+    if (scanStops) {
+        announceScan();
+    }
     link_.loadSynthesizer(tuning_.transmitKhz);
     link_.setTransmit(station_.transmitting ? 1 : 0);
     setPollTimerEnabled(false);

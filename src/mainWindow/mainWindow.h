@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class Announcer;
 class HelpViewer;
 class IndicatorLabel;
 class PushToTalkButton;
@@ -91,7 +92,9 @@ private:
     void selectVfoRange();
     void showReceiving();
     void showNotBusy();
-    void announce(QWidget* control, const QString& name);
+    void name(QWidget* control, const QString& name);
+    void announce(QWidget* control, const QString& name, QWidget* speaker = nullptr);
+    void announceScan();
     void describeDisplay();
 
     StationState& station_;
@@ -118,4 +121,5 @@ private:
     Slider* tuningSlider_ = nullptr;
     PushToTalkButton* pushToTalk_ = nullptr;
     QTimer* pollTimer_ = nullptr;
+    Announcer* announcer_ = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "widgets/errorBox.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,23 +29,40 @@ Slider::Slider(QWidget* parent) : QWidget(parent) {
 
 void Slider::setMinimum(int value) {
     model_.setMinimum(value);
-    update();
+    refresh();
 }
 
 void Slider::setMaximum(int value) {
     model_.setMaximum(value);
-    update();
+    refresh();
 }
 
 void Slider::setPosition(int value) {
     model_.setPosition(value);
-    update();
+    refresh();
 }
 
 void Slider::moveByOperator(int value) {
     model_.moveTo(value);
     model_.endGesture();
+    refresh();
+}
+
+void Slider::setAccessibleValueFactor(int factor) {
+    valueFactor_ = factor;
+    refresh();
+}
+
+// Repaints, and tells a screen reader of a new value: it speaks the value of
+// the focused slider as it changes.
+void Slider::refresh() {
     update();
+    const int value = accessibleValue();
+    if (value != reportedValue_) {
+        reportedValue_ = value;
+        QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void Slider::setTickInterval(int value) {
@@ -88,7 +106,7 @@ QRect Slider::thumbRect() const {
 // thumb is repainted afterwards whatever they did.
 void Slider::guardedUpdate(const std::function<void()>& move) {
     guarded(move);
-    update();
+    refresh();
 }
 
 void Slider::paintEvent(QPaintEvent*) {
