@@ -13,9 +13,11 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev
 # the real program's window; Hamlib's rigctl, rigctld and Python module are the
 # remote-control clients and the server to compare with; umockdev emulates the
 # kernel's parallel port under the real libieee1284; the session bus, the
-# accessibility bus and pyatspi read the accessible tree as a screen reader does.
+# accessibility bus and pyatspi read the accessible tree as a screen reader does;
+# Orca is the screen reader itself, openbox the window manager of the desktop
+# tests, and ImageMagick's import takes their screenshots.
 test=("${run[@]}" sigrok-cli xvfb libxtst-dev libhamlib-utils python3-hamlib umockdev libumockdev-dev
-    pkg-config at-spi2-core dbus python3-pyatspi)
+    pkg-config at-spi2-core dbus python3-pyatspi orca openbox imagemagick)
 # The fuzz targets are built with clang's libFuzzer.
 fuzz=("${run[@]}" clang)
 # The benchmarks (scripts/bench.sh): Google Benchmark, a private Xvfb whose
