@@ -4,8 +4,10 @@
 #include "radio/synthesizer.h"
 #include "radio/tuning.h"
 #include "widgets/errorBox.h"
+#include "widgets/focusShown.h"
 #include "widgets/fonts.h"
 #include "widgets/slider.h"
+#include "widgets/titleBar.h"
 #include "widgets/windowPlacement.h"
 
 #include <QCloseEvent>
@@ -100,6 +102,8 @@ BandDialog::BandDialog(StationState& station, Slider& tuningSlider, QWidget* par
     setTabOrder(lowerSlider_, cancelButton_);
     setTabOrder(cancelButton_, okButton_);
     upperSlider_->setFocus();
+    showKeyboardFocusAlways(*this);
+    setTitleBar(*this, TitleBar::Plain);
 
     // The sliders' change events are plain calls: whatever they set off runs
     // inside the move or the handler that changed the slider.

@@ -5,11 +5,13 @@
 #include "settings/stationSettings.h"
 #include "widgets/announcer.h"
 #include "widgets/errorBox.h"
+#include "widgets/focusShown.h"
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
 #include "widgets/indicatorLabel.h"
 #include "widgets/pushToTalkButton.h"
 #include "widgets/slider.h"
+#include "widgets/titleBar.h"
 #include "widgets/windowPlacement.h"
 
 #include <QApplication>
@@ -36,7 +38,9 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       station_(station), link_(link), help_(help) {
-    setWindowTitle(QStringLiteral("ZELVAR "));
+    // Whoever sees the window sees whether a radio is behind it.
+    setWindowTitle(link_.port().isSimulation() ? QStringLiteral("ZELVAR - simulated radio")
+                                               : QStringLiteral("ZELVAR "));
     setFixedSize(393, 105);
     setFont(windowFont(sansSerifFace, 11));
 
@@ -167,6 +171,8 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
 
     pollTimer_->start();
     pushToTalk_->setFocus(Qt::OtherFocusReason);
+    showKeyboardFocusAlways(*this);
+    setTitleBar(*this, TitleBar::SystemMenuMinimise);
     centreOnScreen(*this);
     show();
 }
@@ -318,6 +324,8 @@ void MainWindow::onDisplayClicked() {
     if (dialog == nullptr) {
         return;
     }
+    // A dialog minimised by the window manager comes back as it was.
+    dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

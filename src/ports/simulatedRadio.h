@@ -32,6 +32,7 @@ public:
     void writeData(uint8_t value) override;
     uint8_t readStatus() override;
     QString description() const override;
+    bool isSimulation() const override { return true; }
     // Why the simulation runs, when it was not asked for ("no parallel port found").
     void setReason(const QString& reason) { reason_ = reason; }
     // Also says every new level of the data lines it listens to, for a

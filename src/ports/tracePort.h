@@ -38,6 +38,7 @@ public:
     uint8_t readStatus() override;
     QString description() const override;
     Pinout pinout() const override { return inner_->pinout(); }
+    bool isSimulation() const override { return inner_->isSimulation(); }
 
 private:
     struct FileCloser {
