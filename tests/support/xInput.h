@@ -98,6 +98,10 @@ public:
         }
         return names;
     }
+    // A property of 32-bit numbers, whatever its type (_MOTIF_WM_HINTS).
+    std::vector<long> numbers(Window window, const char* name) const {
+        return longs<long>(window, name, AnyPropertyType);
+    }
     // The window's ICCCM state: NormalState, IconicState, or WithdrawnState
     // (also when it has none).
     long windowState(Window window) const {
