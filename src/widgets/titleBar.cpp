@@ -69,9 +69,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             auto* window = static_cast<QWidget*>(watched);
+            // The offscreen platform answers for X11 too, with no connection.
             auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-            if (x11 != nullptr && window->isWindow()) {
-                writeHints(x11->connection(), static_cast<xcb_window_t>(window->winId()), bar_);
+            xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+            if (connection != nullptr && window->isWindow()) {
+                writeHints(connection, static_cast<xcb_window_t>(window->winId()), bar_);
             }
         }
         return false;
