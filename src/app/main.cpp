@@ -3,6 +3,7 @@
 #include "app/displayCheck.h"
 #include "app/programFiles.h"
 #include "app/run.h"
+#include "app/startFailure.h"
 #include "app/wiringCheck.h"
 #include "ports/portSelection.h"
 #include "radio/stationState.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Refuse:
         std::fprintf(stderr, "zelvar: %s\n%s", qPrintable(commandLine.message),
                      qPrintable(usageText()));
+        showStartFailure(argc, argv, commandLine.message);
         return exitStatusOf(commandLine);
     case ParsedCommandLine::Action::Help:
         std::fputs(qPrintable(usageText()), stdout);
@@ -64,6 +66,7 @@ int main(int argc, char* argv[]) {
         switch (settingsLock->state()) {
         case SettingsLock::State::HeldElsewhere:
             std::fprintf(stderr, "zelvar: %s\n", qPrintable(settingsLock->problem()));
+            showStartFailure(argc, argv, settingsLock->problem());
             return 2;
         case SettingsLock::State::Unavailable:
             std::fprintf(stderr,
@@ -89,6 +92,9 @@ int main(int argc, char* argv[]) {
         port = openPort(portOptions);
     } catch (const PortOpenError& error) {
         std::fprintf(stderr, "zelvar: %s\n", error.what());
+        if (!lineTest) {
+            showStartFailure(argc, argv, QString::fromUtf8(error.what()));
+        }
         return 2;
     }
     std::fprintf(stderr, "zelvar: driving %s\n", qPrintable(port->description()));
