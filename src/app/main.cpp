@@ -37,7 +37,7 @@ int main(int argc, char* argv[]) {
         return exitStatusOf(commandLine);
     case ParsedCommandLine::Action::Help:
         std::fputs(qPrintable(usageText()), stdout);
-        std::printf("\nmanual: %s\n", qPrintable(fixedHelpFile(programDir())));
+        std::fputs(qPrintable(filesText(settingsFilePath(), fixedHelpFile(programDir()))), stdout);
         return exitStatusOf(commandLine);
     case ParsedCommandLine::Action::Version:
         std::printf("zelvar %s\n", ZELVAR_VERSION);
