@@ -87,6 +87,9 @@ BandDialog::BandDialog(StationState& station, Slider& tuningSlider, QWidget* par
         QStringLiteral("In 5 kHz steps, 50 kHz above the lower"));
     lowerSlider_->setAccessibleDescription(
         QStringLiteral("In 5 kHz steps, 50 kHz below the upper"));
+    for (Slider* slider : {upperSlider_, lowerSlider_}) {
+        slider->setToolTip(slider->accessibleDescription());
+    }
 
     cancelButton_ = new QPushButton(QStringLiteral("CANCEL"), this);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));

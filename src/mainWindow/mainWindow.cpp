@@ -128,6 +128,19 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
     pushToTalk_->setAccessibleName(QStringLiteral("Push to talk"));
     pushToTalk_->setAccessibleDescription(QStringLiteral(
         "Transmits while a key or a mouse button is held on it; letting go receives"));
+    tuningSlider_->setAccessibleDescription(
+        QStringLiteral("An arrow key on PUSH TO TALK brings the focus here; then the arrow keys, "
+                       "Page Up, Page Down, Home and End tune, and Tab goes back"));
+    // The same for the eye, as tooltips.
+    for (int k = 1; k <= channelCount; ++k) {
+        channelButtons_[static_cast<std::size_t>(k - 1)]->setToolTip(
+            QStringLiteral("Memory channel %1. F%1").arg(k));
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{vfoButton_, scanButton_, offButton_, helpButton_,
+                                         frequencyDisplay_, tuningSlider_, pushToTalk_}) {
+        control->setToolTip(control->accessibleDescription());
+    }
     transmitIndicator_->setAccessibleName(QStringLiteral("Receive or transmit"));
     busyIndicator_->setAccessibleName(QStringLiteral("Channel busy or free"));
     frequencyDisplay_->setAccessibleName(QStringLiteral("Frequency display"));

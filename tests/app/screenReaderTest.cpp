@@ -76,6 +76,10 @@ private:
 const QString pushToTalkDescription =
     QStringLiteral("Transmits while a key or a mouse button is held on it; letting go receives.");
 
+const QString sliderDescription =
+    QStringLiteral("An arrow key on PUSH TO TALK brings the focus here; then the arrow keys, "
+                   "Page Up, Page Down, Home and End tune, and Tab goes back.");
+
 QString notification(const QString& text) {
     return QStringLiteral("notification %1.").arg(text);
 }
@@ -163,8 +167,7 @@ private slots:
         // Whatever the start made Orca say comes before what it says of
         // the focus going to the slider and back, which changes nothing.
         press(input, XK_Right);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            speech_.saidSince(QStringLiteral("Tuning, 27200 kHz slider 27200.")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(speech_.saidSince(sliderDescription), 30000);
         press(input, XK_Tab);
         QTRY_VERIFY_WITH_TIMEOUT(speech_.fresh().endsWith(pushToTalkDescription), 30000);
         speech_.skipAll();
@@ -219,7 +222,8 @@ private slots:
         // An arrow key on PUSH TO TALK gives the slider the focus, and the
         // slider then says its value itself, in kHz.
         QTest::newRow("Right: the focus on the tuning slider")
-            << QStringList{"Right"} << QStringList{"Tuning, 27200 kHz slider 27200."};
+            << QStringList{"Right"}
+            << QStringList{"Tuning, 27200 kHz slider 27200.", sliderDescription};
         QTest::newRow("Right: one step up, onto the busy channel")
             << QStringList{"Right"}
             << QStringList{"27205", notification(QStringLiteral("Channel busy"))};
