@@ -92,6 +92,7 @@ private:
     void selectVfoRange();
     void showReceiving();
     void showNotBusy();
+    void describeControls();
     void name(QWidget* control, const QString& name);
     void announce(QWidget* control, const QString& name, QWidget* speaker = nullptr);
     void announceScan();
