@@ -70,6 +70,7 @@ private slots:
         QProcessEnvironment environment = session_.environment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        DesktopSession::endsWithTheTest(program_);
         program_.setProcessEnvironment(environment);
         program_.start(QStringLiteral(ZELVAR_PROGRAM), {QStringLiteral("--port=sim")});
         QVERIFY(program_.waitForStarted());

@@ -130,6 +130,7 @@ private slots:
         orcaEnvironment.insert(
             QStringLiteral("SPEECHD_ADDRESS"),
             QStringLiteral("unix_socket:%1/no-speech-server").arg(session_.home()));
+        DesktopSession::endsWithTheTest(orca_);
         orca_.setProcessEnvironment(orcaEnvironment);
         orca_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         orca_.start(QStringLiteral("orca"),
@@ -149,6 +150,7 @@ private slots:
         program.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         program.insert(QStringLiteral("XDG_CONFIG_HOME"),
                        QDir(session_.home()).filePath(QStringLiteral("zelvar-config")));
+        DesktopSession::endsWithTheTest(program_);
         program_.setProcessEnvironment(program);
         // Channel 7 of the default table (27205 kHz) is busy, and so is the
         // VFO one step above its start (27200 kHz).

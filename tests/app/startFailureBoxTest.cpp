@@ -64,6 +64,7 @@ private slots:
             QProcessEnvironment alone = session_.environment();
             alone.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             alone.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+            DesktopSession::endsWithTheTest(first);
             first.setProcessEnvironment(alone);
             first.start(QStringLiteral(ZELVAR_PROGRAM), {QStringLiteral("--port=sim")});
             QVERIFY(first.waitForStarted());
@@ -84,6 +85,7 @@ private slots:
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         QProcess program;
+        DesktopSession::endsWithTheTest(program);
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(ZELVAR_PROGRAM), options);
         QVERIFY(program.waitForStarted());

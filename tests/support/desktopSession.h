@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 #include "support/xInput.h" // after the Qt headers: include this one after them too
 
 // A desktop as an operator has one, on a private X server: the openbox
@@ -56,6 +59,7 @@ public:
         environment_.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
 
         bus_.setProcessEnvironment(environment_);
+        endsWithTheTest(bus_);
         bus_.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
                     QStringLiteral("--print-address=1")});
@@ -66,6 +70,7 @@ public:
                             QString::fromLatin1(bus_.readLine().trimmed()));
 
         windowManager_.setProcessEnvironment(environment_);
+        endsWithTheTest(windowManager_);
         windowManager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         windowManager_.start(QStringLiteral("openbox"), {});
         if (!windowManager_.waitForStarted()) {
@@ -78,6 +83,7 @@ public:
                 return QStringLiteral("needs the accessibility bus (Debian: at-spi2-core)");
             }
             accessibilityBus_.setProcessEnvironment(environment_);
+            endsWithTheTest(accessibilityBus_);
             accessibilityBus_.start(launcher, {QStringLiteral("--launch-immediately")});
             if (!accessibilityBus_.waitForStarted()) {
                 return QStringLiteral("the accessibility bus did not start");
@@ -89,6 +95,12 @@ public:
         }
         return input.windowManagerRunning() ? QString()
                                             : QStringLiteral("openbox did not take the screen");
+    }
+
+    // A process of the session's that ends when the test does, even when
+    // the test is killed (a timeout) and cannot stop it.
+    static void endsWithTheTest(QProcess& process) {
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     }
 
     const QString& display() const { return server_.display(); }

@@ -23,7 +23,13 @@
 class XInput {
 public:
     explicit XInput(const QString& display)
-        : display_(XOpenDisplay(display.toLocal8Bit().constData())) {}
+        : display_(XOpenDisplay(display.toLocal8Bit().constData())) {
+        // Windows come and go while they are looked at (a box closed, a
+        // dialog hidden): a request about one that has gone fails, and
+        // answers nothing, instead of ending the test as Xlib's own
+        // handler would.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
 
     bool isOpen() const { return display_ != nullptr; }
     Display* display() const { return display_.get(); }
