@@ -19,9 +19,11 @@ run=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libieee1284-3-dev
 # accessibility bus and pyatspi read the accessible tree as a screen reader does;
 # openbox is the window manager focus is tested under, weston and Qt's
 # Wayland plugin the compositor a run can lose;
-# dbus-launch is what libdbus starts a session bus with where there is none.
+# dbus-launch is what libdbus starts a session bus with where there is none;
+# Orca is the screen reader itself, and ImageMagick's import takes the
+# desktop tests' screenshots.
 test=("${run[@]}" sigrok-cli xvfb libxtst-dev openbox weston qt6-wayland libhamlib-utils python3-hamlib
-    umockdev libumockdev-dev pkg-config at-spi2-core dbus dbus-x11 python3-pyatspi)
+    umockdev libumockdev-dev pkg-config at-spi2-core dbus dbus-x11 python3-pyatspi orca imagemagick)
 # The documents' check (scripts/doc-check.sh): the program's --help, docutils
 # to read the manual's source, man to render its page, git to list the tree.
 doc=("${run[@]}" python3 man-db groff-base git)

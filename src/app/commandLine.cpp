@@ -248,6 +248,10 @@ QString usageText() {
         "  --version            show the version\n");
 }
 
+QString filesText(const QString& settingsPath, const QString& manualPath) {
+    return QStringLiteral("\nsettings: %1\nmanual: %2\n").arg(settingsPath, manualPath);
+}
+
 int exitStatusOf(const ParsedCommandLine& parsed) {
     switch (parsed.action) {
     case ParsedCommandLine::Action::Refuse:

@@ -37,6 +37,9 @@ struct ParsedCommandLine {
 // else refuses the whole line. Touches nothing outside its arguments.
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
 QString usageText();
+// What --help says after the usage: where the settings file and the manual
+// are, a line each, the manual's last.
+QString filesText(const QString& settingsPath, const QString& manualPath);
 
 // How the program ends when the line does not run it: 2 for a refused line,
 // 0 for --help and --version; -1 when the line runs the program.

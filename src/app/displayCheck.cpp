@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <xcb/xcb.h>
+
 namespace {
 
 bool waylandThere(const QProcessEnvironment& environment) {
@@ -13,6 +15,13 @@ bool waylandThere(const QProcessEnvironment& environment) {
     // Without the variable, Wayland clients try the compositor's usual socket.
     const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/wayland-0"));
+}
+
+bool xServerAnswers(const QString& display) {
+    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
 }
 
 } // namespace
@@ -47,4 +56,28 @@ QString missingDisplayReason(const QProcessEnvironment& environment) {
                           "needs no display, and QT_QPA_PLATFORM=offscreen runs it with no "
                           "window to see")
         .arg(chosen);
+}
+
+bool desktopDisplayThere(const QProcessEnvironment& environment) {
+    const QString display = environment.value(QStringLiteral("DISPLAY"));
+    QStringList platforms;
+    for (const QString& entry : environment.value(QStringLiteral("QT_QPA_PLATFORM"))
+                                    .split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        platforms << entry.section(QLatin1Char(':'), 0, 0).trimmed();
+    }
+    if (platforms.isEmpty()) {
+        platforms << QStringLiteral("wayland") << QStringLiteral("xcb");
+    }
+    for (const QString& platform : platforms) {
+        if (platform == QLatin1String("xcb")) {
+            return !display.isEmpty() && xServerAnswers(display);
+        }
+        if (platform.startsWith(QLatin1String("wayland")) && waylandThere(environment)) {
+            return true;
+        }
+        if (!platform.startsWith(QLatin1String("wayland"))) {
+            return false; // offscreen, vnc, eglfs ...: no desktop
+        }
+    }
+    return false;
 }

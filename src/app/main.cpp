@@ -4,9 +4,11 @@
 #include "app/programFiles.h"
 #include "app/run.h"
 #include "app/sessionBus.h"
+#include "app/startFailure.h"
 #include "app/wiringCheck.h"
 #include "ports/portSelection.h"
 #include "radio/stationState.h"
+#include "settings/nativePath.h"
 #include "settings/settingsFile.h"
 #include "settings/settingsLock.h"
 #include "settings/stationSettings.h"
@@ -34,10 +36,13 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Refuse:
         std::fprintf(stderr, "zelvar: %s\n%s", qPrintable(commandLine.message),
                      qPrintable(usageText()));
+        showStartFailure(argc, argv, commandLine.message);
         return exitStatusOf(commandLine);
     case ParsedCommandLine::Action::Help:
         std::fputs(qPrintable(usageText()), stdout);
-        std::printf("\nmanual: %s\n", qPrintable(fixedHelpFile(programDir())));
+        std::fputs(
+            qPrintable(filesText(shownPath(settingsFilePath()), fixedHelpFile(programDir()))),
+            stdout);
         return exitStatusOf(commandLine);
     case ParsedCommandLine::Action::Version:
         std::printf("zelvar %s\n", ZELVAR_VERSION);
@@ -67,6 +72,7 @@ int main(int argc, char* argv[]) {
         case SettingsLock::State::HeldElsewhere:
         case SettingsLock::State::Unusable:
             std::fprintf(stderr, "zelvar: %s\n", qPrintable(settingsLock->problem()));
+            showStartFailure(argc, argv, settingsLock->problem());
             return 2;
         case SettingsLock::State::Unavailable:
             std::fprintf(stderr,
@@ -95,6 +101,9 @@ int main(int argc, char* argv[]) {
         port = openPort(portOptions);
     } catch (const PortOpenError& error) {
         std::fprintf(stderr, "zelvar: %s\n", error.what());
+        if (!wiringCheck) {
+            showStartFailure(argc, argv, QString::fromUtf8(error.what()));
+        }
         return 2;
     }
     std::fprintf(stderr, "zelvar: driving %s\n", qPrintable(port->description()));

@@ -5,6 +5,7 @@
 #include "app/programFiles.h"
 #include "app/rigctlServerLoader.h"
 #include "app/shutdownSignals.h"
+#include "app/startFailure.h"
 #include "widgets/accessibility.h"
 #include "widgets/errorBox.h"
 #include "widgets/firstFrame.h"
@@ -68,6 +69,7 @@ int runStation(int& argc, char** argv, StationState& station, Port& port, const 
         remote = loadRigctlServer(fixedRigctlModule(QCoreApplication::applicationDirPath()), &why);
         if (remote == nullptr || !remote->listen(*options.rigctlPort, &why)) {
             std::fprintf(stderr, "zelvar: --rigctl-port: %s\n", qPrintable(why));
+            showStartFailure(argc, argv, QStringLiteral("--rigctl-port: %1").arg(why));
             return 2;
         }
         std::fprintf(stderr, "zelvar: rigctl server listening on %s\n",

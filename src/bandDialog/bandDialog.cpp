@@ -5,8 +5,10 @@
 #include "radio/tuning.h"
 #include "station/stationCore.h"
 #include "widgets/errorBox.h"
+#include "widgets/focusShown.h"
 #include "widgets/fonts.h"
 #include "widgets/slider.h"
+#include "widgets/titleBar.h"
 #include "widgets/windowPlacement.h"
 
 #include <QCloseEvent>
@@ -32,6 +34,7 @@ Slider* newLimitSlider(QWidget* parent, const QString& name, int top) {
     slider->setLineStep(1);
     slider->setPageStep(2);
     slider->setTickInterval(1);
+    slider->setAccessibleValueFactor(synthesizer::stepKhz); // a screen reader says kHz
     // Unlike the main window's slider, these take part in tabbing.
     slider->setFocusPolicy(Qt::StrongFocus);
     return slider;
@@ -71,6 +74,12 @@ BandDialog::BandDialog(StationCore& core, QWidget* parent)
     lowerSlider_ = newLimitSlider(panel, QStringLiteral("lowerSlider"), 64);
     upperLabel_ = newLimitLabel(QStringLiteral("Label1"), QStringLiteral("upperLabel"), panel, 32);
     lowerLabel_ = newLimitLabel(QStringLiteral("Label2"), QStringLiteral("lowerLabel"), panel, 56);
+    // Each kHz label is its slider's label for a screen reader, which says
+    // the label's name, then the slider's value in kHz.
+    upperLabel_->setBuddy(upperSlider_);
+    lowerLabel_->setBuddy(lowerSlider_);
+    upperLabel_->setAccessibleName(QStringLiteral("Upper band limit, kHz"));
+    lowerLabel_->setAccessibleName(QStringLiteral("Lower band limit, kHz"));
     setAccessibleName(QStringLiteral("Band limits"));
     upperSlider_->setAccessibleName(QStringLiteral("Upper band limit"));
     lowerSlider_->setAccessibleName(QStringLiteral("Lower band limit"));
@@ -78,6 +87,9 @@ BandDialog::BandDialog(StationCore& core, QWidget* parent)
         QStringLiteral("In 5 kHz steps, 50 kHz above the lower"));
     lowerSlider_->setAccessibleDescription(
         QStringLiteral("In 5 kHz steps, 50 kHz below the upper"));
+    for (Slider* slider : {upperSlider_, lowerSlider_}) {
+        slider->setToolTip(slider->accessibleDescription());
+    }
 
     cancelButton_ = new QPushButton(QStringLiteral("CANCEL"), this);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
@@ -93,6 +105,8 @@ BandDialog::BandDialog(StationCore& core, QWidget* parent)
     setTabOrder(lowerSlider_, cancelButton_);
     setTabOrder(cancelButton_, okButton_);
     upperSlider_->setFocus();
+    showKeyboardFocusAlways(*this);
+    setTitleBar(*this, TitleBar::Plain);
 
     // The sliders' change events are plain calls: whatever they set off runs
     // inside the move or the handler that changed the slider.

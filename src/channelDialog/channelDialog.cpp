@@ -4,7 +4,9 @@
 #include "settings/integerText.h"
 #include "settings/stationSettings.h"
 #include "widgets/errorBox.h"
+#include "widgets/focusShown.h"
 #include "widgets/maskedField.h"
+#include "widgets/titleBar.h"
 #include "widgets/windowPlacement.h"
 
 #include <QFrame>
@@ -133,6 +135,8 @@ ChannelDialog::ChannelDialog(StationState& station, QWidget* parent)
     }
     chain(receiveFields_[2]);
     okButton_->setFocus();
+    showKeyboardFocusAlways(*this);
+    setTitleBar(*this, TitleBar::SystemMenu);
 
     connect(okButton_, &QPushButton::clicked, this, [this] { guarded([this] { onOk(); }); });
     connect(cancelButton_, &QPushButton::clicked, this,

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainWindow/mainWindow.h"
 
+#include "radio/synthesizer.h"
 #include "radio/tuning.h"
 #include "station/stationCore.h"
+#include "widgets/announcer.h"
 #include "widgets/errorBox.h"
+#include "widgets/focusShown.h"
 #include "widgets/fonts.h"
 #include "widgets/helpViewer.h"
 #include "widgets/indicatorLabel.h"
 #include "widgets/oncePerPress.h"
 #include "widgets/pushToTalkButton.h"
 #include "widgets/slider.h"
+#include "widgets/titleBar.h"
 #include "widgets/windowPlacement.h"
 
 #include <QApplication>
@@ -34,15 +38,20 @@ MainWindow::MainWindow(StationCore& core, HelpViewer& help, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       core_(core), help_(help) {
-    setWindowTitle(QStringLiteral("ZELVAR "));
+    // Whoever sees the window sees whether a radio is behind it.
+    setWindowTitle(core_.drivesSimulation() ? QStringLiteral("ZELVAR - simulated radio")
+                                            : QStringLiteral("ZELVAR "));
     setFixedSize(393, 105);
     setFont(windowFont(sansSerifFace, 11));
     buildControls();
     nameControlsForScreenReaders();
+    announcer_ = new Announcer(*this);
     addFunctionKeys();
     // The window is built: from here on the controls run their handlers.
     connectControls();
     pushToTalk_->setFocus(Qt::OtherFocusReason);
+    showKeyboardFocusAlways(*this);
+    setTitleBar(*this, TitleBar::SystemMenuMinimise);
     centreOnScreen(*this);
     show();
 }
@@ -115,35 +124,6 @@ void MainWindow::buildControls() {
     pushToTalk_->setArrowFocusTarget(tuningSlider_);
 }
 
-// What a screen reader says of each control; the indicators, the display
-// and the slider say what they show, and change their names with it.
-void MainWindow::nameControlsForScreenReaders() {
-    setAccessibleName(QStringLiteral("ZELVAR"));
-    for (int k = 1; k <= channelCount; ++k) {
-        SpeedButton* button = channelButtons_[static_cast<std::size_t>(k - 1)];
-        button->setAccessibleName(QStringLiteral("Memory channel %1").arg(k));
-        button->setAccessibleDescription(QStringLiteral("F%1").arg(k));
-    }
-    vfoButton_->setAccessibleName(QStringLiteral("VFO"));
-    vfoButton_->setAccessibleDescription(QStringLiteral("Tunes the band in 5 kHz steps. F9"));
-    scanButton_->setAccessibleName(QStringLiteral("Scan"));
-    scanButton_->setAccessibleDescription(
-        QStringLiteral("Steps through the band or the channels, holding on a busy one. F10"));
-    offButton_->setAccessibleName(QStringLiteral("Off"));
-    offButton_->setAccessibleDescription(QStringLiteral("Saves the settings and quits. Shift+F12"));
-    helpButton_->setAccessibleName(QStringLiteral("Help"));
-    helpButton_->setAccessibleDescription(QStringLiteral("Opens the manual. F12"));
-    frequencyDisplay_->setAccessibleDescription(
-        QStringLiteral("Opens the band limits (VFO) or the channels (memory). F11"));
-    pushToTalk_->setAccessibleName(QStringLiteral("Push to talk"));
-    pushToTalk_->setAccessibleDescription(QStringLiteral(
-        "Transmits while a key or a mouse button is held on it; letting go receives"));
-    announce(transmitIndicator_, QStringLiteral("Receive or transmit"));
-    announce(busyIndicator_, QStringLiteral("Channel busy or free"));
-    announce(frequencyDisplay_, QStringLiteral("Frequency display"));
-    announce(tuningSlider_, QStringLiteral("Tuning"));
-}
-
 // Every function has a key that types no character, so that none can key
 // the transmitter through PUSH TO TALK by a slip: F1 .. F8 the channels,
 // F9 VFO, F10 SCAN, F11 the display, F12 HELP, Shift+F12 OFF. Each acts
@@ -199,41 +179,21 @@ void MainWindow::setDialogMaker(std::function<void()> makeDialogs) {
     makeDialogs_ = std::move(makeDialogs);
 }
 
-// The accessible name changes with what the control shows, so that a screen
-// reader announces it.
-void MainWindow::announce(QWidget* control, const QString& name) {
-    if (control->accessibleName() != name) {
-        control->setAccessibleName(name);
-    }
-}
-
-void MainWindow::describeDisplay() {
-    const QString text = frequencyDisplay_->text();
-    if (text.isEmpty()) {
-        return;
-    }
-    if (text == QStringLiteral("-ERROR- ")) {
-        announce(frequencyDisplay_, QStringLiteral("Error: outside the band 26000 to 28000 kHz"));
-    } else if (core_.vfoMode()) {
-        announce(frequencyDisplay_, QStringLiteral("Frequency %1 kHz").arg(text));
-    } else {
-        announce(frequencyDisplay_, QStringLiteral("Memory channel %1, %2")
-                                        .arg(core_.currentChannel())
-                                        .arg(text.trimmed()));
-    }
-}
-
 void MainWindow::showDisplay(const QString& text) {
     frequencyDisplay_->setText(text);
     describeDisplay();
 }
 
-// A button put down by program runs no handler.
+// A button put down by program runs no handler. The slider tells a screen
+// reader its value in kHz in VFO mode and the channel's number in memory
+// mode, from before the range and the position change.
 void MainWindow::showModeButton(int selection) {
     if (selection == StationCore::vfoSelected) {
         vfoButton_->setDown(true);
+        tuningSlider_->setAccessibleValueFactor(synthesizer::stepKhz);
     } else {
         channelButtons_[static_cast<std::size_t>(selection - 1)]->setDown(true);
+        tuningSlider_->setAccessibleValueFactor(1);
     }
 }
 
@@ -251,18 +211,25 @@ void MainWindow::showBusy(bool busy) {
              busy ? QStringLiteral("Channel busy") : QStringLiteral("Channel free"));
 }
 
+// A click on SCAN has put the button as it is already: what is said goes by
+// what was said last.
 void MainWindow::showScanning(bool scanning) {
     scanButton_->setDown(scanning);
+    if (scanning != scanningSaid_) {
+        scanningSaid_ = scanning;
+        announcer_->announce(scanButton_,
+                             scanning ? QStringLiteral("Scan on") : QStringLiteral("Scan off"));
+    }
 }
 
+// The slider's name follows the tuning; what is spoken of it is its value.
 void MainWindow::showTuned() {
     if (core_.vfoMode()) {
-        announce(
-            tuningSlider_,
-            QStringLiteral("Tuning, %1 kHz").arg(tuning::khzOfVfoStep(core_.tuning().vfoStep)));
+        name(tuningSlider_,
+             QStringLiteral("Tuning, %1 kHz").arg(tuning::khzOfVfoStep(core_.tuning().vfoStep)));
     } else {
-        announce(tuningSlider_,
-                 QStringLiteral("Tuning, memory channel %1").arg(core_.currentChannel()));
+        name(tuningSlider_,
+             QStringLiteral("Tuning, memory channel %1").arg(core_.currentChannel()));
     }
 }
 
@@ -288,6 +255,8 @@ void MainWindow::onDisplayClicked() {
     if (dialog == nullptr) {
         return;
     }
+    // A dialog minimised by the window manager comes back as it was.
+    dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 
+class Announcer;
+class Announcer;
 class HelpViewer;
 class IndicatorLabel;
 class PushToTalkButton;
@@ -59,7 +61,11 @@ private:
                                 SpeedButtonGroup* group, QRect place);
     IndicatorLabel* addIndicator(const QFont& font, Qt::Alignment alignment, const QString& name,
                                  QRect place);
-    void announce(QWidget* control, const QString& name);
+    // The name a control's accessible has, changed with what it shows.
+    void name(QWidget* control, const QString& name);
+    // The same, and the change spoken: by speaker where another control says
+    // it better (a focused slider speaks its own value).
+    void announce(QWidget* control, const QString& name, QWidget* speaker = nullptr);
     void describeDisplay();
 
     StationCore& core_;
@@ -80,4 +86,6 @@ private:
     IndicatorLabel* frequencyDisplay_ = nullptr; // the frequency or the channel's name
     Slider* tuningSlider_ = nullptr;
     PushToTalkButton* pushToTalk_ = nullptr;
+    Announcer* announcer_ = nullptr;
+    bool scanningSaid_ = false;
 };

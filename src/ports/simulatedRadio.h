@@ -33,6 +33,7 @@ public:
     void writeData(uint8_t value) override;
     uint8_t readStatus() override;
     QString description() const override;
+    bool isSimulation() const override { return true; }
     // Why the simulation runs, when it was not asked for ("no parallel port found").
     void setReason(const QString& reason) { reason_ = reason; }
     // For the wiring check: also says every new level of the data lines it

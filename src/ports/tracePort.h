@@ -46,6 +46,7 @@ public:
     }
     QString description() const override;
     Pinout pinout() const override { return inner_->pinout(); }
+    bool isSimulation() const override { return inner_->isSimulation(); }
 
 private:
     void logText(char kind, uint8_t value);

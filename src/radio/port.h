@@ -75,6 +75,8 @@ public:
     virtual SignalRelease releaseInSignalHandler() noexcept { return SignalRelease::Impossible; }
     // What the operator is told the program drives, e.g. "the simulated radio".
     virtual QString description() const = 0;
+    // True when no radio is behind it but the simulated one.
+    virtual bool isSimulation() const { return false; }
     // Where the lines are; a parallel port's DB-25 unless the link says
     // otherwise.
     virtual Pinout pinout() const { return parallelPortPinout(); }

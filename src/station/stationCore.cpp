@@ -249,11 +249,13 @@ void StationCore::onPushToTalkPressed(const TransmitHolder& holder) {
         transmitter_.handOver(holder);
         return;
     }
-    stopScan();
+    // A press stops the scan for good; the view hears of the transmitter
+    // first, which matters more.
     transmitter_.key(holder, [this] {
         if (view_ != nullptr) {
             view_->showTransmitting(true);
         }
+        stopScan();
         link_.loadSynthesizer(tuning_.transmitKhz);
     });
     setPollTimerEnabled(false);

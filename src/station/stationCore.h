@@ -101,6 +101,8 @@ public:
     const TransmitterGuard& transmitter() const { return transmitter_; }
     TransmitterGuard& transmitter() { return transmitter_; }
     bool portLost() const { return link_.portHasFailed(); }
+    // The simulated radio, not a radio on a port.
+    bool drivesSimulation() const { return link_.port().isSimulation(); }
     const StationState& station() const { return station_; }
 
     // The loader's hooks.

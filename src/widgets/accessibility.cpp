@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/accessibility.h"
 
+#include "widgets/announcer.h"
 #include "widgets/errorBox.h"
 #include "widgets/pushToTalkButton.h"
 #include "widgets/slider.h"
 #include "widgets/speedButton.h"
 
 #include <QAccessibleWidget>
+#include <cmath>
 
 namespace {
 
@@ -72,17 +74,22 @@ public:
         }
         QAccessibleWidget::doAction(action);
     }
-    QVariant currentValue() const override { return slider()->position(); }
+    // In the slider's unit (kHz for a slider in 5 kHz steps), not in steps.
+    QVariant currentValue() const override { return slider()->accessibleValue(); }
     // The value is set as the operator's own move is: it tunes the radio.
+    // A value between two steps goes to the nearer one.
     void setCurrentValue(const QVariant& value) override {
-        guarded([&] { slider()->moveByOperator(value.toInt()); });
+        const int factor = slider()->accessibleValueFactor();
+        const int position = static_cast<int>(std::lround(value.toDouble() / factor));
+        guarded([&] { slider()->moveByOperator(position); });
     }
-    QVariant maximumValue() const override { return slider()->maximum(); }
-    QVariant minimumValue() const override { return slider()->minimum(); }
-    QVariant minimumStepSize() const override { return 1; }
+    QVariant maximumValue() const override { return scaled(slider()->maximum()); }
+    QVariant minimumValue() const override { return scaled(slider()->minimum()); }
+    QVariant minimumStepSize() const override { return slider()->accessibleValueFactor(); }
 
 private:
     Slider* slider() const { return static_cast<Slider*>(widget()); }
+    int scaled(int position) const { return position * slider()->accessibleValueFactor(); }
 };
 
 class PushToTalkAccessible : public QAccessibleWidget {
@@ -112,6 +119,9 @@ QAccessibleInterface* accessibleOf(const QString& key, QObject* object) {
     }
     if (auto* pushToTalk = qobject_cast<PushToTalkButton*>(widget)) {
         return new PushToTalkAccessible(pushToTalk);
+    }
+    if (auto* announcement = qobject_cast<Announcement*>(widget)) {
+        return new QAccessibleWidget(announcement, QAccessible::Notification);
     }
     // The program's windows are plain widgets: without this they would be
     // fillers in the accessible tree, not frames and dialogs.

@@ -6,6 +6,7 @@
 // or push buttons that can be pressed; the sliders are sliders with a value;
 // PUSH TO TALK is a button that offers no press, because a momentary key
 // cannot be held through an accessibility action; the top-level windows are
-// frames and dialogs. Names are the windows' business (setAccessibleName).
+// frames and dialogs; an announcement is a notification. Names are the
+// windows' business (setAccessibleName).
 // Installed once, before the first window is made.
 void installAccessibility();

@@ -3,6 +3,7 @@
 
 #include "widgets/errorBox.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +25,7 @@ constexpr int maxTicks = 200; // beyond that the ticks merge into a bar
 Slider::Slider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_KeyCompression, false);
-    ownModel_.setOnMoved([this] { update(); });
+    ownModel_.setOnMoved([this] { refresh(); });
 }
 
 Slider::~Slider() {
@@ -34,8 +35,8 @@ Slider::~Slider() {
 void Slider::bindModel(SliderModel& model) {
     model_->setOnMoved({});
     model_ = &model;
-    model_->setOnMoved([this] { update(); });
-    update();
+    model_->setOnMoved([this] { refresh(); });
+    refresh();
 }
 
 void Slider::setMinimum(int value) {
@@ -53,6 +54,35 @@ void Slider::setPosition(int value) {
 void Slider::moveByOperator(int value) {
     model_->moveTo(value);
     model_->endGesture();
+}
+
+void Slider::setAccessibleValueFactor(int factor) {
+    valueFactor_ = factor;
+    refresh();
+}
+
+// Repaints, and tells a screen reader of a new value: it speaks the value of
+// the focused slider as it changes. The value is told once the event that
+// moved the slider has been handled, so that a move that narrows the range
+// and then sets the position says where it ended, not where it passed.
+void Slider::refresh() {
+    update();
+    if (valueReportPending_) {
+        return;
+    }
+    valueReportPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            valueReportPending_ = false;
+            const int value = accessibleValue();
+            if (value != reportedValue_) {
+                reportedValue_ = value;
+                QAccessibleValueChangeEvent event(this, value);
+                QAccessible::updateAccessibility(&event);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Slider::setTickInterval(int value) {
@@ -96,7 +126,7 @@ QRect Slider::thumbRect() const {
 // thumb is repainted afterwards whatever they did.
 void Slider::guardedUpdate(const std::function<void()>& move) {
     guarded(move);
-    update();
+    refresh();
 }
 
 void Slider::paintEvent(QPaintEvent*) {

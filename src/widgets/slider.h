@@ -41,6 +41,13 @@ public:
     // The change event, run synchronously by every notification.
     void setOnChange(std::function<void()> handler) { model_->setOnChange(std::move(handler)); }
 
+    // What a screen reader is told the value is: the position times factor,
+    // so that a slider in 5 kHz steps says kHz. Each new value is reported
+    // to it.
+    void setAccessibleValueFactor(int factor);
+    int accessibleValueFactor() const { return valueFactor_; }
+    int accessibleValue() const { return model_->position() * valueFactor_; }
+
     // Where the thumb is drawn, in widget coordinates (tests aim at it).
     QRect thumbRect() const;
 
@@ -62,6 +69,7 @@ private:
     int thumbLeft(int position) const;
     int positionForThumbLeft(int left) const;
     void guardedUpdate(const std::function<void()>& move);
+    void refresh();
 
     SliderModel ownModel_;
     SliderModel* model_ = &ownModel_;
@@ -70,4 +78,7 @@ private:
     Gesture gesture_ = Gesture::None;
     int grabOffset_ = 0;
     AutoRepeatFilter autoRepeat_;
+    int valueFactor_ = 1;
+    int reportedValue_ = 0;
+    bool valueReportPending_ = false;
 };

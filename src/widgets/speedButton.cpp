@@ -8,6 +8,29 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Grey levels (0 .. 255) between a button that is down and one that is up,
+// at the least. A style's sunken face alone is 13 to 32 levels darker.
+constexpr int downContrast = 64;
+
+// The face and the caption of a button that is down: the theme's selection
+// colours, or where those lie too near the button face (some dark themes),
+// the face and its caption swapped.
+std::pair<QColor, QColor> downColours(const QPalette& palette) {
+    const QColor face = palette.color(QPalette::Button);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    if (std::abs(qGray(highlight.rgb()) - qGray(face.rgb())) >= downContrast) {
+        return {highlight, palette.color(QPalette::HighlightedText)};
+    }
+    return {palette.color(QPalette::ButtonText), face};
+}
+
+} // namespace
+
 SpeedButton* SpeedButtonGroup::downButton() const {
     for (const QPointer<SpeedButton>& button : buttons_) {
         if (button != nullptr && button->isDown()) {
@@ -113,9 +136,16 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     const bool sunken = down_ || (pressed_ && pointerIn_);
     option.state |= sunken ? QStyle::State_Sunken | QStyle::State_On : QStyle::State_Raised;
     style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
+    QColor captionColour = palette().color(QPalette::ButtonText);
+    if (down_) {
+        // Which of M1 .. M8 and VFO is down must show at a glance, in any theme.
+        const auto [face, caption] = downColours(palette());
+        painter.fillRect(rect().adjusted(2, 2, -2, -2), face);
+        captionColour = caption;
+    }
     // The caption is centred by hand: the style's button margins are wider
     // than these small buttons.
     const int shift = sunken ? 1 : 0;
-    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.setPen(captionColour);
     painter.drawText(rect().translated(shift, shift), Qt::AlignCenter, caption_);
 }

@@ -167,6 +167,10 @@ void CommandLineTest::programRefuses() {
 
 void CommandLineTest::programHelpAndVersion() {
     QProcess program;
+    QTemporaryDir config;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(ZELVAR_PROGRAM), {QStringLiteral("--help")});
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitCode(), 0);
@@ -175,6 +179,10 @@ void CommandLineTest::programHelpAndVersion() {
                                "--help", "--version"}) {
         QVERIFY2(help.contains(QLatin1String(option)), option);
     }
+    // Where the settings file is, the one this run would read, before the manual.
+    const QString settings =
+        QStringLiteral("\nsettings: %1/zelvar/VESKORA.ini\nmanual: ").arg(config.path());
+    QVERIFY2(help.contains(settings), qPrintable(help));
 
     program.start(QStringLiteral(ZELVAR_PROGRAM), {QStringLiteral("--version")});
     QVERIFY(program.waitForFinished(30000));

@@ -43,6 +43,32 @@ private slots:
         QCOMPARE(!missing, missingDisplayReason(given).isEmpty());
     }
 
+    // Where a start that fails also shows a box: only where a person sees it.
+    void aBoxIsSeen_data() {
+        QTest::addColumn<QStringList>("environment"); // NAME=VALUE
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("nothing set") << QStringList{} << false;
+        QTest::newRow("a DISPLAY nobody answers") << QStringList{"DISPLAY=:999"} << false;
+        QTest::newRow("xcb named, a DISPLAY nobody answers")
+            << QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:999"} << false;
+        QTest::newRow("a Wayland display") << QStringList{"WAYLAND_DISPLAY=wayland-1"} << true;
+        QTest::newRow("wayland named, its display there")
+            << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-1"} << true;
+        QTest::newRow("offscreen, whatever the displays")
+            << QStringList{"QT_QPA_PLATFORM=offscreen", "WAYLAND_DISPLAY=wayland-1"} << false;
+        QTest::newRow("vnc") << QStringList{"QT_QPA_PLATFORM=vnc", "WAYLAND_DISPLAY=wayland-1"}
+                             << false;
+    }
+
+    void aBoxIsSeen() {
+        QFETCH(QStringList, environment);
+        QProcessEnvironment given;
+        for (const QString& entry : environment) {
+            given.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        }
+        QTEST(desktopDisplayThere(given), "seen");
+    }
+
     void theProgramSaysItInOneLine_data() {
         QTest::addColumn<QString>("platform"); // empty: not set
         QTest::newRow("no platform named") << QString();

@@ -58,10 +58,17 @@ struct Variable {
 // environment is text), as an unprivileged user if asked.
 class Run {
 public:
+    // How the run shows itself: in windows on the display, or on the
+    // offscreen platform, where a refused start shows no box that waits for
+    // its OK (what the box says is startFailureBoxTest's).
+    enum class Shown { OnTheDisplay, Offscreen };
+
     Run(const QString& display, const QList<Variable>& variables, const QStringList& options = {},
-        bool asNobody = false) {
+        bool asNobody = false, Shown shown = Shown::OnTheDisplay) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), shown == Shown::Offscreen
+                                                                  ? QStringLiteral("offscreen")
+                                                                  : QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), display);
         process.setProcessEnvironment(environment);
         process.setReadChannel(QProcess::StandardError);
@@ -367,7 +374,7 @@ private slots:
             QVERIFY(::symlink("/nonexistent/lock", lock.constData()) == 0);
         }
 
-        Run run(server_.display(), configHome(), {}, asNobody);
+        Run run(server_.display(), configHome(), {}, asNobody, Run::Shown::Offscreen);
         QCOMPARE(run.finish(), 2);
         const QString errors = QString::fromUtf8(run.said);
         QVERIFY2(errors.startsWith(QStringLiteral("zelvar: cannot lock the settings file %1: ")
@@ -429,7 +436,8 @@ private slots:
         Run first(server_.display(), configHome());
         QVERIFY2(first.running(), first.said.constData());
         QVERIFY(::access((shared + ".lock").constData(), F_OK) == 0);
-        Run second(server_.display(), {{"XDG_CONFIG_HOME", otherBase}});
+        Run second(server_.display(), {{"XDG_CONFIG_HOME", otherBase}}, {}, false,
+                   Run::Shown::Offscreen);
         QCOMPARE(second.finish(), 2);
         QVERIFY2(second.said.contains(
                      QStringLiteral("is in use by process %1 (zelvar)").arg(first.pid()).toUtf8()),

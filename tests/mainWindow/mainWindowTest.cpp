@@ -27,6 +27,8 @@ private slots:
     void theIndicatorsStayLegibleUnderADarkTheme();
     void functionKeys_data();
     void functionKeys();
+    void theTooltipsSayTheKeys_data();
+    void theTooltipsSayTheKeys();
 };
 
 namespace {
@@ -352,6 +354,38 @@ void MainWindowTest::functionKeys() {
     QTEST(station.log(), "log");
     QVERIFY(buttonNamed(*station.window, down)->isDown());
     QVERIFY(!station.state.transmitting);
+}
+
+void MainWindowTest::theTooltipsSayTheKeys_data() {
+    QTest::addColumn<QString>("control"); // object name
+    QTest::addColumn<QString>("key");
+    for (int k = 1; k <= 8; ++k) {
+        QTest::addRow("M%d", k) << QStringLiteral("channelButton%1").arg(k)
+                                << QStringLiteral("F%1").arg(k);
+    }
+    QTest::newRow("VFO") << "vfoButton"
+                         << "F9";
+    QTest::newRow("SCAN") << "scanButton"
+                          << "F10";
+    QTest::newRow("the display") << "frequencyDisplay"
+                                 << "F11";
+    QTest::newRow("HELP") << "helpButton"
+                          << "F12";
+    QTest::newRow("OFF") << "offButton"
+                         << "Shift+F12";
+    QTest::newRow("the slider") << "tuningSlider"
+                                << "arrow key";
+    QTest::newRow("PUSH TO TALK") << "pushToTalk"
+                                  << "a key or a mouse button";
+}
+
+void MainWindowTest::theTooltipsSayTheKeys() {
+    QFETCH(QString, control);
+    QFETCH(QString, key);
+    Station station;
+    auto* widget = station.window->findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    QVERIFY2(widget->toolTip().contains(key), qPrintable(widget->toolTip()));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -7,10 +7,13 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -20,7 +23,13 @@
 class XInput {
 public:
     explicit XInput(const QString& display)
-        : display_(XOpenDisplay(display.toLocal8Bit().constData())) {}
+        : display_(XOpenDisplay(display.toLocal8Bit().constData())) {
+        // Windows come and go while they are looked at (a box closed, a
+        // dialog hidden): a request about one that has gone fails, and
+        // answers nothing, instead of ending the test as Xlib's own
+        // handler would.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
 
     bool isOpen() const { return display_ != nullptr; }
     Display* display() const { return display_.get(); }
@@ -57,6 +66,59 @@ public:
         }
         return 0;
     }
+
+    // Under a window manager: it has taken the screen (it names itself on
+    // the root window).
+    bool windowManagerRunning() const {
+        return !windowsOf(DefaultRootWindow(display()), "_NET_SUPPORTING_WM_CHECK").empty();
+    }
+
+    // Under a window manager: the programs' top-level windows it manages,
+    // oldest first, and the first whose title starts with start (0: none).
+    std::vector<Window> clients() const {
+        return windowsOf(DefaultRootWindow(display()), "_NET_CLIENT_LIST");
+    }
+    Window findClient(const QString& start) const {
+        for (const Window window : clients()) {
+            if (title(window).startsWith(start)) {
+                return window;
+            }
+        }
+        return 0;
+    }
+    QString title(Window window) const {
+        const QByteArray name = property(window, "_NET_WM_NAME");
+        return QString::fromUtf8(name.isEmpty() ? property(window, "WM_NAME") : name);
+    }
+    // The names of the atoms a property lists (_NET_WM_ALLOWED_ACTIONS,
+    // _NET_WM_STATE, ...).
+    QStringList atomNames(Window window, const char* name) const {
+        QStringList names;
+        for (const Atom atom : longs<Atom>(window, name, XA_ATOM)) {
+            char* text = XGetAtomName(display(), atom);
+            if (text != nullptr) {
+                names << QString::fromLatin1(text);
+                XFree(text);
+            }
+        }
+        return names;
+    }
+    // A property of 32-bit numbers, whatever its type (_MOTIF_WM_HINTS).
+    std::vector<long> numbers(Window window, const char* name) const {
+        return longs<long>(window, name, AnyPropertyType);
+    }
+    // The window's ICCCM state: NormalState, IconicState, or WithdrawnState
+    // (also when it has none).
+    long windowState(Window window) const {
+        const Atom type = XInternAtom(display(), "WM_STATE", False);
+        const std::vector<long> state = longs<long>(window, "WM_STATE", type);
+        return state.empty() ? WithdrawnState : state.front();
+    }
+
+    // As a task bar asks: the window manager activates the window, or
+    // minimises it.
+    void activate(Window window) { clientMessage(window, "_NET_ACTIVE_WINDOW", 2); }
+    void minimize(Window window) { clientMessage(window, "WM_CHANGE_STATE", IconicState); }
 
     // A point of the window in screen coordinates.
     QPoint onScreen(Window window, QPoint local) const {
@@ -133,6 +195,62 @@ private:
     struct Closer {
         void operator()(Display* display) const { XCloseDisplay(display); }
     };
+
+    QByteArray property(Window window, const char* name) const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        QByteArray value;
+        if (XGetWindowProperty(display(), window, XInternAtom(display(), name, False), 0, 1024,
+                               False, AnyPropertyType, &type, &format, &count, &left,
+                               &data) == Success &&
+            data != nullptr) {
+            if (format == 8) {
+                value = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(count));
+            }
+            XFree(data);
+        }
+        return value;
+    }
+    // A property of 32-bit items, which Xlib hands over as longs.
+    template <typename Item>
+    std::vector<Item> longs(Window window, const char* name, Atom wanted) const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        std::vector<Item> items;
+        if (XGetWindowProperty(display(), window, XInternAtom(display(), name, False), 0, 4096,
+                               False, wanted, &type, &format, &count, &left, &data) == Success &&
+            data != nullptr) {
+            if (format == 32) {
+                const auto* values = reinterpret_cast<const unsigned long*>(data);
+                for (unsigned long i = 0; i < count; ++i) {
+                    items.push_back(static_cast<Item>(values[i]));
+                }
+            }
+            XFree(data);
+        }
+        return items;
+    }
+    std::vector<Window> windowsOf(Window window, const char* name) const {
+        return longs<Window>(window, name, XA_WINDOW);
+    }
+    void clientMessage(Window window, const char* type, long first) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display(), type, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = first;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display(), DefaultRootWindow(display()), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(display());
+    }
 
     void fakeKey(KeySym key, bool down) {
         XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), key), down ? True : False,

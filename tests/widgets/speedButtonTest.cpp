@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/speedButton.h"
 
+#include <QStyle>
 #include <QtTest>
 
 // The speed buttons alone: a radio group of three and one all-up toggle,
@@ -18,6 +19,8 @@ private slots:
     void onlyLeftButtonReleasedInside();
     void toggleGroup();
     void noKeyboardFocus();
+    void theDownButtonStandsOutInEveryTheme_data();
+    void theDownButtonStandsOutInEveryTheme();
 
 private:
     QString downNames() const;
@@ -146,6 +149,67 @@ void SpeedButtonTest::noKeyboardFocus() {
     QTest::mouseClick(buttons_[1], Qt::LeftButton);
     QCOMPARE(buttons_[1]->focusPolicy(), Qt::NoFocus);
     QVERIFY(!buttons_[1]->hasFocus());
+}
+
+namespace {
+
+QPalette themePalette(const QColor& button, const QColor& text, const QColor& highlight,
+                      const QColor& highlightedText) {
+    QPalette palette(button);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    return palette;
+}
+
+// The mean grey of a row of the button's face, clear of its caption.
+int faceGrey(const QImage& image) {
+    const int y = 3;
+    int sum = 0;
+    int count = 0;
+    for (int x = 3; x < image.width() - 3; ++x) {
+        sum += qGray(image.pixel(x, y));
+        ++count;
+    }
+    return sum / count;
+}
+
+// How far the caption's strokes stand out from the face.
+int captionContrast(const QImage& image) {
+    const int face = faceGrey(image);
+    int most = 0;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            most = std::max(most, std::abs(qGray(image.pixel(x, y)) - face));
+        }
+    }
+    return most;
+}
+
+} // namespace
+
+// The style's sunken face alone is a few grey levels off the raised one.
+void SpeedButtonTest::theDownButtonStandsOutInEveryTheme_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("the style's own") << QApplication::style()->standardPalette();
+    QTest::newRow("a dark theme with a bright selection")
+        << themePalette(QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x2a, 0x82, 0xda), Qt::white);
+    QTest::newRow("a dark theme whose selection is near its buttons") << themePalette(
+        QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x15, 0x53, 0x9e), Qt::white);
+    QTest::newRow("a light theme whose selection is grey")
+        << themePalette(QColor(0xef, 0xef, 0xef), Qt::black, QColor(0xe0, 0xe0, 0xe0), Qt::black);
+}
+
+void SpeedButtonTest::theDownButtonStandsOutInEveryTheme() {
+    QFETCH(QPalette, palette);
+    window_->setPalette(palette);
+    QVERIFY(buttons_[0]->isDown() && !buttons_[1]->isDown());
+    const QImage down = buttons_[0]->grab().toImage();
+    const QImage up = buttons_[1]->grab().toImage();
+    QVERIFY2(std::abs(faceGrey(down) - faceGrey(up)) >= 64,
+             qPrintable(QStringLiteral("down %1, up %2").arg(faceGrey(down)).arg(faceGrey(up))));
+    QVERIFY2(captionContrast(down) >= 64, qPrintable(QString::number(captionContrast(down))));
 }
 
 QTEST_MAIN(SpeedButtonTest)
