@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -66,6 +67,23 @@ PushToTalkButton::PushToTalkButton(const QString& caption, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     setAttribute(Qt::WA_KeyCompression, false);
+}
+
+// Whether a letter keys the transmitter is whether this button has the
+// focus: besides the theme's mark, a dotted rectangle round the caption in
+// the caption's colour, plain in any theme.
+void PushToTalkButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
+    painter.setPen(pen);
+    const QRect caption = fontMetrics().boundingRect(text());
+    QRect around(QPoint(0, 0), caption.size() + QSize(16, 8));
+    around.moveCenter(rect().center());
+    painter.drawRect(around);
 }
 
 void PushToTalkButton::keyPressEvent(QKeyEvent* event) {

@@ -45,6 +45,7 @@ public:
     void setArrowFocusTarget(QWidget* target) { arrowTarget_ = target; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
