@@ -65,6 +65,26 @@ ChannelDialog::ChannelDialog(StationState& station, QWidget* parent)
     setFixedSize(401, 275);
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    buildFields();
+    nameFieldsForScreenReaders();
+    buildButtons();
+    orderTabs();
+    okButton_->setFocus();
+    showKeyboardFocusAlways(*this);
+    setTitleBar(*this, TitleBar::SystemMenu);
+
+    connect(okButton_, &QPushButton::clicked, this, [this] { guarded([this] { onOk(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this,
+            [this] { guarded([this] { onCancel(); }); });
+    fillTimer_ = new QTimer(this);
+    fillTimer_->setObjectName(QStringLiteral("fillTimer"));
+    fillTimer_->setInterval(1000);
+    connect(fillTimer_, &QTimer::timeout, this, [this] { guarded([this] { onFill(); }); });
+    fillTimer_->start();
+}
+
+// The panel with its headings, the row labels and the eight rows of fields.
+void ChannelDialog::buildFields() {
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("panel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -94,7 +114,9 @@ ChannelDialog::ChannelDialog(StationState& station, QWidget* parent)
         transmitFields_[k] = newField(Kind::Frequency, QStringLiteral("transmitField%1").arg(k),
                                       panel, transmitLeft, rowY(k), frequencyColumnWidth);
     }
+}
 
+void ChannelDialog::nameFieldsForScreenReaders() {
     setAccessibleName(QStringLiteral("Memory channels"));
     for (int k = 1; k <= channelCount; ++k) {
         nameFields_[k]->setAccessibleName(QStringLiteral("Channel %1 name").arg(k));
@@ -103,7 +125,9 @@ ChannelDialog::ChannelDialog(StationState& station, QWidget* parent)
         transmitFields_[k]->setAccessibleName(
             QStringLiteral("Channel %1 transmit frequency, kHz").arg(k));
     }
+}
 
+void ChannelDialog::buildButtons() {
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setGeometry(312, 24, 75, 25);
@@ -113,9 +137,11 @@ ChannelDialog::ChannelDialog(StationState& station, QWidget* parent)
     // Enter on a focused button presses it, as space does.
     okButton_->setAutoDefault(true);
     cancelButton_->setAutoDefault(true);
+}
 
-    // OK, CANCEL, the names, the receive fields but channel 2's, the transmit
-    // fields, and channel 2's receive field last.
+// OK, CANCEL, the names, the receive fields but channel 2's, the transmit
+// fields, and channel 2's receive field last.
+void ChannelDialog::orderTabs() {
     QWidget* previous = okButton_;
     const auto chain = [&previous](QWidget* next) {
         QWidget::setTabOrder(previous, next);
@@ -134,18 +160,6 @@ ChannelDialog::ChannelDialog(StationState& station, QWidget* parent)
         chain(transmitFields_[k]);
     }
     chain(receiveFields_[2]);
-    okButton_->setFocus();
-    showKeyboardFocusAlways(*this);
-    setTitleBar(*this, TitleBar::SystemMenu);
-
-    connect(okButton_, &QPushButton::clicked, this, [this] { guarded([this] { onOk(); }); });
-    connect(cancelButton_, &QPushButton::clicked, this,
-            [this] { guarded([this] { onCancel(); }); });
-    fillTimer_ = new QTimer(this);
-    fillTimer_->setObjectName(QStringLiteral("fillTimer"));
-    fillTimer_->setInterval(1000);
-    connect(fillTimer_, &QTimer::timeout, this, [this] { guarded([this] { onFill(); }); });
-    fillTimer_->start();
 }
 
 void ChannelDialog::onFill() {

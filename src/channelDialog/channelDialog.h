@@ -23,6 +23,11 @@ public:
     void onCancel();
 
 private:
+    void buildFields();
+    void nameFieldsForScreenReaders();
+    void buildButtons();
+    void orderTabs();
+
     StationState& station_;
     ChannelTable<MaskedField*> nameFields_;
     ChannelTable<MaskedField*> receiveFields_;
