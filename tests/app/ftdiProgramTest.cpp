@@ -11,6 +11,7 @@
 #include "support/programRun.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <numeric>
 

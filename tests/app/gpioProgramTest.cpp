@@ -10,7 +10,9 @@
 #include "support/emulatedGpioLog.h"
 #include "support/programRun.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "support/programRun.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
