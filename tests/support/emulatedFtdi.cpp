@@ -367,7 +367,7 @@ void EmulatedFtdi::emulate(UMockdevIoctlClient* client, emulatedDevice::ClientSt
         }
         case USBDEVFS_CLAIMINTERFACE:
             name = "CLAIMINTERFACE " + std::to_string(interfaceArgument());
-            if (emulatedDevice::injected(claimFault_, claims_, outcome)) {
+            if (emulatedDevice::injected(claimFault_, claims_, name, outcome)) {
                 break;
             } else if (static_cast<int>(interfaceArgument()) >= state.device->facts.interfaces) {
                 fail(ENOENT);

@@ -358,7 +358,7 @@ void EmulatedGpio::emulate(UMockdevIoctlClient* client, emulatedDevice::ClientSt
     }
     const char* known = requestName(request);
     name = known != nullptr ? known : "ioctl-" + hexByte(request & 0xFF);
-    if (emulatedDevice::injected(ioctlFault_, ioctls_, outcome)) {
+    if (emulatedDevice::injected(ioctlFault_, ioctls_, name, outcome)) {
         return;
     }
     if (known == nullptr) {

@@ -35,8 +35,9 @@
 // back ("handle 1 gone ..."), one that closes the chip only keeps them, as
 // the kernel's handles outlive the chip's descriptor. Faults: no chip at
 // all, a chip of fewer lines, lines used by a named consumer, the node's
-// group and mode, every ioctl failing from the N-th on or from a command on
-// (the chip gone). One chip per process.
+// group and mode, every ioctl failing from the N-th on, from the N-th call of
+// a named request on (ENODEV@GPIOHANDLE_GET_LINE_VALUES:2, at the second
+// value read) or from a command on (the chip gone). One chip per process.
 
 #include "ports/simulatedRadio.h"
 #include "support/emulatedDevice.h"

@@ -18,9 +18,14 @@ int EmulatedHost::fail(const std::string& why) const {
     return testbedHostError;
 }
 
-bool EmulatedHost::parseFault(const char* text, std::optional<emulatedDevice::Fault>& fault) const {
+bool EmulatedHost::parseFault(const char* text, std::optional<emulatedDevice::Fault>& fault,
+                              bool atRequest) const {
     if (text != nullptr && !(fault = emulatedDevice::parseFault(text))) {
         fail(std::string("not a fault: ") + text);
+        return false;
+    }
+    if (fault && !fault->request.empty() && !atRequest) {
+        fail(std::string("not a fault of this kind: ") + text + " (ERRNO or ERRNO@N)");
         return false;
     }
     return true;
@@ -73,8 +78,8 @@ bool EmulatedHost::parse(int& argc, char**& argv, const GOptionEntry* own, const
     if (status_ != nullptr) {
         setup.status = static_cast<uint8_t>(std::strtoul(status_, nullptr, 0));
     }
-    if (openError_ != nullptr && !emulatedDevice::parseFault(openError_)) {
-        fail(std::string("not a fault: ") + openError_);
+    std::optional<emulatedDevice::Fault> openFault;
+    if (!parseFault(openError_, openFault)) {
         return false;
     }
     return true;
