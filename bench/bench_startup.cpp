@@ -33,8 +33,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -117,7 +115,7 @@ private:
                     mapped.insert(event.xmap.window);
                 } else if (event.type == damageEvent_ + XDamageNotify) {
                     const auto* damage = reinterpret_cast<XDamageNotifyEvent*>(&event);
-                    if (mapped.count(damage->drawable) != 0) {
+                    if (mapped.contains(damage->drawable)) {
                         return true;
                     }
                     XDamageSubtract(display_, damage->damage, None, None);

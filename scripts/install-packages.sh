@@ -3,7 +3,7 @@
 # Installs the Debian packages one kind of work needs, those that are missing;
 # as root directly, otherwise through sudo.
 #
-#   bash scripts/install-packages.sh run|test|fuzz|bench|PACKAGE...
+#   bash scripts/install-packages.sh run|test|fuzz|bench|tidy|PACKAGE...
 set -euo pipefail
 
 # Building and running the program.
@@ -25,6 +25,10 @@ fuzz=("${run[@]}" clang)
 bench=("${run[@]}" libbenchmark-dev xvfb libxdamage-dev python3 libhamlib-utils umockdev
     libumockdev-dev)
 
+# clang-tidy (scripts/tidy-check.sh) reads every file of the tests and the
+# benchmarks too, and so their headers.
+tidy=("${test[@]}" libbenchmark-dev libxdamage-dev clang-tidy)
+
 packages=()
 for word in "$@"; do
     case "$word" in
@@ -32,6 +36,7 @@ for word in "$@"; do
     test) packages+=("${test[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
+    tidy) packages+=("${tidy[@]}") ;;
     *) packages+=("$word") ;;
     esac
 done

@@ -131,7 +131,7 @@ MainWindow::MainWindow(StationState& station, RadioLink& link, HelpViewer& help,
     // Every function has a key that types no character, so that none can key
     // the transmitter through PUSH TO TALK by a slip: F1 .. F8 the channels,
     // F9 VFO, F10 SCAN, F11 the display, F12 HELP, Shift+F12 OFF.
-    auto key = [this](QKeySequence keys, std::function<void()> action) {
+    auto key = [this](const QKeySequence& keys, std::function<void()> action) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this,
@@ -230,9 +230,7 @@ void MainWindow::portFailed(const QString& message) {
 // Enabling a running timer leaves its period alone; disabling and enabling
 // again starts a new one. A lost port is not polled any more.
 void MainWindow::setPollTimerEnabled(bool enabled) {
-    if (link_.portHasFailed()) {
-        pollTimer_->stop();
-    } else if (!enabled) {
+    if (link_.portHasFailed() || !enabled) {
         pollTimer_->stop();
     } else if (!pollTimer_->isActive()) {
         pollTimer_->start();

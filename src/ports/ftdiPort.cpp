@@ -234,6 +234,7 @@ FtdiPort::FtdiPort(const QString& serial) {
     }
     if (chosen == nullptr) {
         std::vector<FtdiAdapter> adapters;
+        adapters.reserve(present.size());
         for (const Listed& found : present) {
             adapters.push_back(found.adapter);
         }

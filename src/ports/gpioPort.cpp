@@ -108,7 +108,7 @@ QString chipFile(const QString& chip) {
     if (chip.startsWith(QLatin1Char('/'))) {
         return chip;
     }
-    const QString underDev = QStringLiteral("/dev/") + chip;
+    QString underDev = QStringLiteral("/dev/") + chip;
     struct stat status {};
     if (!chip.contains(QLatin1Char('/')) &&
         ::stat(QFile::encodeName(underDev).constData(), &status) == 0) {

@@ -122,7 +122,7 @@ SettingsFile::Contents SettingsFile::readWhole(const QString& path) {
     return {std::move(bytes), false};
 }
 
-SettingsFile::SettingsFile(QString path) : SettingsFile(path, readWhole(path)) {}
+SettingsFile::SettingsFile(const QString& path) : SettingsFile(path, readWhole(path)) {}
 
 SettingsFile::SettingsFile(QString path, const Contents& contents)
     : path_(std::move(path)), unreadable_(contents.unreadable), text_(contents.bytes) {}

@@ -20,7 +20,7 @@ public:
     // The file at path, read whole if it is there. A file that is there but
     // cannot be read whole (a folder, a device, a dangling link, over 64 MiB)
     // reads as empty and is never replaced.
-    explicit SettingsFile(QString path);
+    explicit SettingsFile(const QString& path);
 
     const QString& path() const { return path_; }
     const SettingsText& text() const { return text_; }

@@ -192,7 +192,7 @@ public:
             }
         }
         const QStringList log = portLog(writes);
-        const QStringList fresh = log.mid(seen_);
+        QStringList fresh = log.mid(seen_);
         seen_ = log.size();
         return fresh;
     }

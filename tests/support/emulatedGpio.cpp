@@ -321,7 +321,7 @@ std::string EmulatedGpio::release(Client& state, uint32_t number) {
         line.consumer.clear();
         // A released output keeps its level until something else drives it.
     }
-    const std::string text = " (lines " + joined(found->second.offsets) + " free)";
+    std::string text = " (lines " + joined(found->second.offsets) + " free)";
     handles_.erase(found);
     return text;
 }

@@ -92,11 +92,11 @@ private:
     };
 
     emulatedDevice::ClientState* newClient(UMockdevIoctlClient* client) override;
-    void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& state,
+    void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& base,
                  unsigned long request, std::string& name, Outcome& outcome) override;
     // A closed chip keeps the handles requested through it.
     void closed(emulatedDevice::ClientState&) override {}
-    void hungUp(emulatedDevice::ClientState& state) override;
+    void hungUp(emulatedDevice::ClientState& base) override;
 
     void chipInfo(UMockdevIoctlData* data, Outcome& outcome);
     void lineInfo(UMockdevIoctlData* data, Outcome& outcome);

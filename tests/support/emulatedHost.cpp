@@ -79,10 +79,7 @@ bool EmulatedHost::parse(int& argc, char**& argv, const GOptionEntry* own, const
         setup.status = static_cast<uint8_t>(std::strtoul(status_, nullptr, 0));
     }
     std::optional<emulatedDevice::Fault> openFault;
-    if (!parseFault(openError_, openFault)) {
-        return false;
-    }
-    return true;
+    return parseFault(openError_, openFault);
 }
 
 TestbedOutcome EmulatedHost::run(emulatedDevice::EmulatedDevice& device,
@@ -106,7 +103,7 @@ TestbedOutcome EmulatedHost::run(emulatedDevice::EmulatedDevice& device,
         command.environment.emplace_back("DEVICE_SHIM_OPEN_FAIL",
                                          emulatedDevice::openFailRule(openErrorPath, openError_));
     }
-    const TestbedOutcome outcome = runInTestbed(command);
+    TestbedOutcome outcome = runInTestbed(command);
     if (outcome.ending.rfind("cannot run", 0) == 0) {
         fail(outcome.ending);
     }

@@ -77,7 +77,7 @@ private:
     emulatedDevice::ClientState* newClient(UMockdevIoctlClient* client) override;
     void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& state,
                  unsigned long request, std::string& name, Outcome& outcome) override;
-    void closed(emulatedDevice::ClientState& state) override;
+    void closed(emulatedDevice::ClientState& base) override;
     void answerRequest(UMockdevIoctlData* data, Client& state, unsigned long request,
                        Outcome& outcome);
     bool needClaim(const Client& state, Outcome& outcome);

@@ -42,7 +42,7 @@ struct Station {
     void tick() { window->onPoll(); }
     // What reached the port since the last look.
     QStringList log() {
-        const QStringList result = portLog(recorder.writes());
+        QStringList result = portLog(recorder.writes());
         recorder.clear();
         return result;
     }
