@@ -372,8 +372,7 @@ bool EmulatedDevice::carryOut(const std::string& line, const std::string& faultC
         if (!parsed || !parsed->request.empty()) {
             return false;
         }
-        fault = Fault{};
-        fault->error = parsed->error;
+        fault = parsed;
         fault->fromNth = calls + 1;
     } else if (!own || !own()) {
         return false;
