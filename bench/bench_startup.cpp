@@ -2,12 +2,13 @@
 // The whole program against other Qt Widgets programs, all started on the X
 // server named by DISPLAY (scripts/bench.sh starts a private Xvfb):
 //   start-up, against a comparable window (the same kinds of controls and
-//     fonts, text drawn: comparableWindow.cpp): from the spawn until the
-//     program first draws into a mapped top-level window (the X DAMAGE
-//     extension reports it), one start per repetition; run with
-//     --benchmark_enable_random_interleaving=true, so that the two programs'
-//     starts take turns and a slow spell of the machine falls on both, and
-//     compare the medians;
+//     fonts, text drawn: comparableWindow.cpp) and a plain one (a bold
+//     Tahoma label, a slider and a push button: plainWindow.cpp): from the
+//     spawn until the program first draws into a mapped top-level window
+//     (the X DAMAGE extension reports it), one start per repetition; run
+//     with --benchmark_enable_random_interleaving=true, so that the three
+//     programs' starts take turns and a slow spell of the machine falls on
+//     all, and compare the medians;
 //   resident memory once idle, two seconds after the window appeared, against
 //     a minimal program showing one empty window (minimalWindow.cpp), and the
 //     comparable window's for comparison;
@@ -32,8 +33,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -45,6 +44,7 @@ struct Program {
 
 const Program zelvar{ZELVAR_PROGRAM, {"--port=sim"}};
 const Program comparable{COMPARABLE_PROGRAM, {}};
+const Program plain{PLAIN_PROGRAM, {}};
 const Program minimal{MINIMAL_PROGRAM, {}};
 
 // One run of a program on the X server, ended with SIGTERM when it goes.
@@ -115,7 +115,7 @@ private:
                     mapped.insert(event.xmap.window);
                 } else if (event.type == damageEvent_ + XDamageNotify) {
                     const auto* damage = reinterpret_cast<XDamageNotifyEvent*>(&event);
-                    if (mapped.count(damage->drawable) != 0) {
+                    if (mapped.contains(damage->drawable)) {
                         return true;
                     }
                     XDamageSubtract(display_, damage->damage, None, None);
@@ -180,6 +180,12 @@ BENCHMARK_CAPTURE(BM_StartupToFirstFrame, zelvar, zelvar)
     ->ReportAggregatesOnly()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartupToFirstFrame, comparable, comparable)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(startupRepetitions)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartupToFirstFrame, plain, plain)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(startupRepetitions)

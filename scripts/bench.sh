@@ -7,8 +7,11 @@
 #
 # Then the main window (on a private Xvfb): start-up to the first frame
 # against a comparable Qt Widgets window (bench/comparableWindow.cpp: the same
-# kinds of controls, the same fonts, text drawn), the medians of 30 starts of
-# each taken in turns (limit 1.15 times); idle resident memory against a
+# kinds of controls, the same fonts, text drawn) and against a plain one
+# (bench/plainWindow.cpp: a bold Tahoma 32 px label, a slider and a push
+# button), the medians of 30 starts of each, the three taken in turns in one
+# run (limit 1.15 times the comparable window; the plain window's ratio shown
+# beside it); idle resident memory against a
 # minimal Qt Widgets program showing one empty window (limit 1.3 times; the
 # comparable window's is shown beside it); the CPU used while idle for
 # ZELVAR_IDLE_SECONDS (60; limit 0.5 % of one core), and the operator's slider
@@ -101,11 +104,12 @@ def rss(name):
 
 print()
 print(f"start-up to first frame (median of 30): zelvar {ms('zelvar'):.1f} ms, "
-      f"comparable Qt window {ms('comparable'):.1f} ms "
-      f"(standard deviations {ms('zelvar', 'cv') * 100:.0f} % and "
-      f"{ms('comparable', 'cv') * 100:.0f} % of the means)")
+      f"comparable Qt window {ms('comparable'):.1f} ms, plain Qt window {ms('plain'):.1f} ms "
+      f"(standard deviations {ms('zelvar', 'cv') * 100:.0f} %, "
+      f"{ms('comparable', 'cv') * 100:.0f} % and {ms('plain', 'cv') * 100:.0f} % of the means)")
 check("  ratio", ms("zelvar") / ms("comparable"), "", 1.15,
       f"{ms('zelvar') / ms('comparable'):10.2f}")
+print(f"{'  ratio to the plain window':<34}{ms('zelvar') / ms('plain'):10.2f}")
 print(f"resident memory when idle: zelvar {rss('zelvar'):.0f} kB, "
       f"minimal Qt window {rss('minimal'):.0f} kB "
       f"(comparable Qt window {rss('comparable'):.0f} kB)")

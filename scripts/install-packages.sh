@@ -3,7 +3,7 @@
 # Installs the Debian packages one kind of work needs, those that are missing;
 # as root directly, otherwise through sudo.
 #
-#   bash scripts/install-packages.sh run|test|doc|fuzz|bench|PACKAGE...
+#   bash scripts/install-packages.sh run|test|doc|fuzz|bench|tidy|PACKAGE...
 set -euo pipefail
 
 # Building and running the program; docutils makes the manual (its page and
@@ -36,6 +36,10 @@ fuzz=("${run[@]}" clang)
 bench=("${run[@]}" libbenchmark-dev xvfb libxdamage-dev python3 libhamlib-utils umockdev
     libumockdev-dev)
 
+# clang-tidy (scripts/tidy-check.sh) reads every file of the tests and the
+# benchmarks too, and so their headers.
+tidy=("${test[@]}" libbenchmark-dev libxdamage-dev clang-tidy)
+
 packages=()
 for word in "$@"; do
     case "$word" in
@@ -44,6 +48,7 @@ for word in "$@"; do
     doc) packages+=("${doc[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
+    tidy) packages+=("${tidy[@]}") ;;
     *) packages+=("$word") ;;
     esac
 done

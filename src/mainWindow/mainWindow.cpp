@@ -133,7 +133,7 @@ void MainWindow::addFunctionKeys() {
     for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key) {
         oncePerPress->addKey(key);
     }
-    auto key = [this](QKeySequence keys, std::function<void()> action) {
+    auto key = [this](const QKeySequence& keys, std::function<void()> action) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this,

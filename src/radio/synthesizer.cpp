@@ -5,7 +5,7 @@
 
 namespace synthesizer {
 
-std::array<uint8_t, loadBytes> loadSequence(int32_t f) {
+std::array<uint8_t, loadBytes> loadSequence(int32_t synthesizerKhz) {
     std::array<uint8_t, loadBytes> bytes{};
     std::size_t at = 0;
     auto put = [&bytes, &at](uint8_t value) { bytes[at++] = value; };
@@ -26,8 +26,8 @@ std::array<uint8_t, loadBytes> loadSequence(int32_t f) {
     for (int i = 0; i < idleBytes; ++i) {
         put(wiring::frame);
     }
-    clockField(f / nUnitKhz, nBits);
-    clockField((f % nUnitKhz) / stepKhz, aBits);
+    clockField(synthesizerKhz / nUnitKhz, nBits);
+    clockField((synthesizerKhz % nUnitKhz) / stepKhz, aBits);
     clockBit(true);
     for (int i = 0; i < idleBytes; ++i) {
         put(wiring::frame);

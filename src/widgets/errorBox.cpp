@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 QString applicationTitle(const QString& programPath) {
-    const QString base = QFileInfo(programPath).completeBaseName();
+    QString base = QFileInfo(programPath).completeBaseName();
     if (base.isEmpty()) {
         return base;
     }

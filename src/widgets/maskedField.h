@@ -15,7 +15,7 @@
 class MaskedField : public QLineEdit {
     Q_OBJECT
 public:
-    MaskedField(MaskedText::Kind kind, QWidget* parent = nullptr);
+    explicit MaskedField(MaskedText::Kind kind, QWidget* parent = nullptr);
 
     // The field's reading: full width, blank positions as spaces.
     QString fieldText() const { return model_.text(); }

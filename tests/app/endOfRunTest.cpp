@@ -10,8 +10,10 @@
 #include "support/waylandCompositor.h"
 #include "support/xServer.h"
 
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <memory>
 

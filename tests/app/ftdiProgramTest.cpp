@@ -11,6 +11,7 @@
 #include "support/programRun.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <numeric>
 
@@ -149,7 +150,9 @@ void FtdiProgramTest::adapterThatCannotBeHad_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QStringList>("says");
 
+    // One message in two literals, for the line's length.
     const QStringList permission = {
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "cannot open FTDI FT232R adapter A50285BI (USB bus 1 device 2): permission denied on "
         "/dev/bus/usb/001/002",
         "group plugdev", "sudo usermod -aG plugdev $USER", "plug it in again",

@@ -10,7 +10,9 @@
 #include "support/emulatedGpioLog.h"
 #include "support/programRun.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -215,14 +217,14 @@ void GpioProgramTest::chipThatCannotBeHad() {
 void GpioProgramTest::chipLostWhileRunning_data() {
     addLossColumns();
 
-    // Start-up takes 18 ioctls (the chip, its lines' information before and
-    // after the two requests), the first load 110: the second poll fails.
-    // Keyed, the chip goes once the key is on its line.
+    // The chip goes at the second poll's read of the busy line, after the
+    // first load. Keyed, it goes once the key is on its line.
+    const QString secondPoll = QStringLiteral("@GPIOHANDLE_GET_LINE_VALUES:2");
     QTest::newRow("gone while receiving")
-        << QStringList{"--ioctl-error", "ENODEV@130"} << QByteArray() << false << QString()
+        << QStringList{"--ioctl-error", "ENODEV" + secondPoll} << QByteArray() << false << QString()
         << "unable to read the busy line of GPIO chip gpiochip0 [emulated-gpio]: No such device";
     QTest::newRow("failing while receiving")
-        << QStringList{"--ioctl-error", "EIO@130"} << QByteArray() << false << QString()
+        << QStringList{"--ioctl-error", "EIO" + secondPoll} << QByteArray() << false << QString()
         << "unable to read the busy line of GPIO chip gpiochip0 [emulated-gpio]: Input/output "
            "error";
     QTest::newRow("gone while keyed, found by a busy query")

@@ -9,6 +9,7 @@
 #include "support/programRun.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -144,7 +145,7 @@ void ParallelPortProgramTest::portThatCannotBeHad_data() {
         << QStringList{"--claim-error", "ENXIO@2"} << "parport0" << 2
         << QStringList{"another driver uses the port", "sudo modprobe -r lp"} << noSimulation;
     QTest::newRow("exclusive access refused")
-        << QStringList{"--ioctl-error", "EIO@3"} << "parport0" << 2
+        << QStringList{"--ioctl-error", "EIO@PPEXCL"} << "parport0" << 2
         << QStringList{"cannot open parport0 (/dev/parport0)", "Input/output error"}
         << noSimulation;
     QTest::newRow("no port, auto")
@@ -203,12 +204,12 @@ void ParallelPortProgramTest::portThatCannotBeHad() {
 void ParallelPortProgramTest::portLostWhileRunning_data() {
     addLossColumns();
 
-    // Start-up takes 5 ioctls, the first load 110: the third poll's read
-    // fails. Keyed, the port goes once the key is on its line.
-    QTest::newRow("gone while receiving") << QStringList{"--ioctl-error", "ENODEV@118"}
+    // The port goes at the third poll's status read, after the first load.
+    // Keyed, it goes once the key is on its line.
+    QTest::newRow("gone while receiving") << QStringList{"--ioctl-error", "ENODEV@PPRSTATUS:3"}
                                           << QByteArray() << false << QString() << "No such device";
     QTest::newRow("failing while receiving")
-        << QStringList{"--ioctl-error", "EIO@118"} << QByteArray() << false << QString()
+        << QStringList{"--ioctl-error", "EIO@PPRSTATUS:3"} << QByteArray() << false << QString()
         << "Input/output error";
     QTest::newRow("gone while keyed, found by a busy query")
         << QStringList{} << QByteArray("ioctl-error ENODEV") << true << QStringLiteral("\\get_dcd")

@@ -65,7 +65,7 @@ private:
 // One run of the program on the simulated radio, tracing every port access.
 class Program {
 public:
-    Program(const QString& display, const QStringList& options = {}) {
+    explicit Program(const QString& display, const QStringList& options = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

@@ -7,6 +7,8 @@
 #include "support/programRun.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
@@ -454,10 +455,13 @@ void RigctlProgramTest::transmitLimit() {
 }
 
 // One client pipelines a flood of lines; another asks for the frequency
-// all the while and is answered in about the time of one turn of the event
-// loop, not after the flood. A flood that loads nothing leaves the 200 ms
-// poll running (the status reads in the trace); loads restart its period,
-// so a flood of retunes holds it off as the operator's slider does.
+// all the while and is answered within a few turns of the event loop, not
+// after the flood: while any one question waits, the flooding client gets
+// only a small part of its answers. A flood that loads nothing leaves the
+// 200 ms poll running (the status reads in the trace go on while the flood
+// does); loads restart its period, so a flood of retunes holds it off as the
+// operator's slider does. How fast all this goes is the benchmark's to say
+// (bench_rigctl).
 void RigctlProgramTest::flood_data() {
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<int>("count");
@@ -488,47 +492,69 @@ void RigctlProgramTest::flood() {
     std::atomic<qsizetype> answered{0};
     std::thread reader([&] { flooding.countLines(count, answered); });
     std::thread sender([&] { flooding.send(lines); });
-    QElapsedTimer flood;
-    flood.start();
-    qint64 slowest = 0;
+    // The most of the flood's answers that came while one question waited.
+    qsizetype busiest = 0;
     int questions = 0;
     QByteArray last;
+    // After each question answered while the flood still ran: how much of
+    // the flood was answered, and how often the busy line was read so far.
+    struct Look {
+        qsizetype answered;
+        qsizetype reads;
+    };
+    QList<Look> looks;
     while (!flooding.finished()) {
-        QElapsedTimer question;
-        question.start();
+        const qsizetype before = answered;
         if (!asking.send("f\n")) {
             break;
         }
         last = asking.receive("\n", 60000);
-        slowest = std::max(slowest, question.elapsed());
+        const qsizetype after = answered;
+        busiest = std::max(busiest, after - before);
         ++questions;
+        if (pollRuns && after < count) {
+            looks << Look{after, program.statusReads().size()};
+        }
         QThread::msleep(10);
     }
-    const qint64 floodMs = flood.elapsed();
     sender.join();
     reader.join();
     QVERIFY(asking.send("\\get_dcd\n")); // and the end
     QCOMPARE(asking.receive("\n"), QByteArray("0"));
-    qInfo("flood of %d lines: %lld ms; %d questions meanwhile, the slowest answered in %lld ms",
-          count, floodMs, questions, slowest);
+    qInfo("flood of %d lines: %d questions meanwhile, at most %lld of the flood's answers while "
+          "one waited",
+          count, questions, qlonglong(busiest));
 
     QCOMPARE(qsizetype(answered), qsizetype(count));
     QVERIFY(last == "27205000" || last == "27210000" || last == "27200000");
     QVERIFY(questions > 1);
-    QVERIFY2(slowest < 1000, qPrintable(QStringLiteral("%1 ms").arg(slowest)));
+    QVERIFY2(busiest < count / 10,
+             qPrintable(QStringLiteral("a question waited while %1 of the flood's %2 lines were "
+                                       "answered")
+                            .arg(busiest)
+                            .arg(count)));
 
     if (pollRuns) {
         // The poll's status reads from the first marker's to the second's.
         const QList<qint64> reads = program.statusReads().mid(firstMarker);
         QVERIFY(reads.size() > 2);
-        qint64 widest = 0;
-        for (qsizetype i = 1; i < reads.size(); ++i) {
-            widest = std::max(widest, reads[i] - reads[i - 1]);
-        }
-        qInfo("the poll read the busy line %lld times in %lld ms, at most %lld ms apart",
-              qlonglong(reads.size() - 2), (reads.last() - reads.first()) / 1000000,
-              widest / 1000000);
-        QVERIFY2(widest < 1000000000, qPrintable(QStringLiteral("%1 ns").arg(widest)));
+        // And it read it in both halves of the flood: between the first look
+        // and the first look in the second half, and between that and the last.
+        QVERIFY(!looks.isEmpty());
+        const auto middle = std::find_if(looks.cbegin(), looks.cend(), [count](const Look& look) {
+            return look.answered >= count / 2;
+        });
+        const qsizetype firstHalf =
+            middle == looks.cend() ? 0 : middle->reads - looks.first().reads;
+        const qsizetype secondHalf =
+            middle == looks.cend() ? 0 : looks.last().reads - middle->reads;
+        qInfo("the poll read the busy line %lld times: %lld in the first half of the flood and "
+              "%lld in the second, as seen between the questions",
+              qlonglong(reads.size() - 2), qlonglong(firstHalf), qlonglong(secondHalf));
+        QVERIFY2(firstHalf > 0 && secondHalf > 0,
+                 qPrintable(QStringLiteral("%1 and %2 status reads in the two halves of the flood")
+                                .arg(firstHalf)
+                                .arg(secondHalf)));
     }
 }
 

@@ -6,6 +6,7 @@
 // radio, nor the remote control, nor the end.
 #include "support/programRun.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>

@@ -83,18 +83,17 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+// What QCOMPARE shows of a range, found beside the type.
+char* toString(const Range& range) {
+    return qstrdup(QByteArray::number(range.minimum) + " .. " + QByteArray::number(range.maximum) +
+                   " at " + QByteArray::number(range.position));
+}
+
 Range rangeOf(const Slider& slider) {
     return {slider.minimum(), slider.maximum(), slider.position()};
 }
 
 } // namespace
-
-namespace QTest {
-template <> char* toString(const Range& range) {
-    return qstrdup(QByteArray::number(range.minimum) + " .. " + QByteArray::number(range.maximum) +
-                   " at " + QByteArray::number(range.position));
-}
-} // namespace QTest
 
 Q_DECLARE_METATYPE(Range)
 

@@ -154,8 +154,8 @@ private slots:
         } else {
             QVERIFY2(message.contains(said), qPrintable(message));
         }
-        const std::vector<RecorderPort::Access> after(port.accesses().begin() + before,
-                                                      port.accesses().end());
+        const std::vector<RecorderPort::Access> after(
+            port.accesses().begin() + static_cast<std::ptrdiff_t>(before), port.accesses().end());
         const auto writes = std::count_if(after.begin(), after.end(),
                                           [](const RecorderPort::Access& a) { return a.write; });
         if (lastWrite < 0) {

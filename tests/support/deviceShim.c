@@ -202,11 +202,14 @@ static int trackOpen(const char* path, int fd) {
     return fd;
 }
 
+/* The result type and the arguments' list stand where no parentheses may. */
+/* NOLINTBEGIN(bugprone-macro-parentheses) */
 #define NEXT(name, result, arguments)                                                              \
     static result(*next) arguments;                                                                \
     if (next == NULL) {                                                                            \
         *(void**)&next = dlsym(RTLD_NEXT, name);                                                   \
     }
+/* NOLINTEND(bugprone-macro-parentheses) */
 
 static mode_t modeArgument(int flags, va_list arguments) {
     if (flags & (O_CREAT | O_TMPFILE)) {

@@ -3,6 +3,7 @@
 
 #include "support/deviceShim.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -68,7 +69,17 @@ std::optional<Fault> parseFault(const std::string& text) {
     Fault fault;
     fault.error = errnoFromName(text.substr(0, at));
     if (at != std::string::npos) {
-        fault.fromNth = static_cast<unsigned>(std::strtoul(text.c_str() + at + 1, nullptr, 0));
+        std::string when = text.substr(at + 1);
+        if (!when.empty() && std::isdigit(static_cast<unsigned char>(when.front())) == 0) {
+            const std::size_t colon = when.find(':');
+            fault.request = when.substr(0, colon);
+            when = colon == std::string::npos ? "1" : when.substr(colon + 1);
+        }
+        char* end = nullptr;
+        fault.fromNth = static_cast<unsigned>(std::strtoul(when.c_str(), &end, 0));
+        if (end == when.c_str() || *end != '\0') {
+            return std::nullopt;
+        }
     }
     if (fault.error <= 0 || fault.fromNth == 0) {
         return std::nullopt;
@@ -76,9 +87,16 @@ std::optional<Fault> parseFault(const std::string& text) {
     return fault;
 }
 
-bool injected(const std::optional<Fault>& fault, unsigned& calls, Outcome& outcome) {
+bool injected(std::optional<Fault>& fault, unsigned& calls, const std::string& request,
+              Outcome& outcome) {
     ++calls;
-    if (!fault || calls < fault->fromNth) {
+    if (!fault) {
+        return false;
+    }
+    if (!fault->request.empty() && request == fault->request) {
+        ++fault->requestCalls;
+    }
+    if ((fault->request.empty() ? calls : fault->requestCalls) < fault->fromNth) {
         return false;
     }
     outcome.fail(fault->error);
@@ -351,10 +369,11 @@ bool EmulatedDevice::carryOut(const std::string& line, const std::string& faultC
         fixedStatus_.reset();
     } else if (line.rfind(prefix, 0) == 0) {
         const std::optional<Fault> parsed = parseFault(line.substr(prefix.size()));
-        if (!parsed) {
+        if (!parsed || !parsed->request.empty()) {
             return false;
         }
-        fault = Fault{parsed->error, calls + 1};
+        fault = parsed;
+        fault->fromNth = calls + 1;
     } else if (!own || !own()) {
         return false;
     }

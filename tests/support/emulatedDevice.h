@@ -22,10 +22,15 @@ typedef struct _UMockdevTestbed UMockdevTestbed;
 
 namespace emulatedDevice {
 
-// An errno from the N-th call on.
+// An errno from the N-th call on. With a request named ("PPRSTATUS"), every
+// call fails from the N-th call of that request on: the device gone at the
+// event a test means ("the third status read"), which one more call of
+// another kind before it does not move.
 struct Fault {
     int error = 0;
     unsigned fromNth = 1;
+    std::string request;       // empty: every call counts
+    unsigned requestCalls = 0; // the calls of the request named, so far
 };
 
 // What every device is set up with, besides its own: its log, and the radio
@@ -36,7 +41,8 @@ struct Setup {
     std::optional<uint8_t> status; // a fixed raw status instead of the radio's
 };
 
-// "EBUSY" or "EBUSY@3"; nothing when the text is no fault.
+// "EBUSY", "EBUSY@3", "ENODEV@PPRSTATUS" or "ENODEV@PPRSTATUS:3" (from the
+// third PPRSTATUS on); nothing when the text is no fault.
 std::optional<Fault> parseFault(const std::string& text);
 
 // What one request of the program came to.
@@ -51,10 +57,12 @@ struct Outcome {
     }
 };
 
-// Counts one more call (calls); when the fault fails it, the outcome fails
-// with the fault's errno, " (injected)" in the log, and the call is not to
-// be answered otherwise: true.
-bool injected(const std::optional<Fault>& fault, unsigned& calls, Outcome& outcome);
+// Counts one more call (calls), a call of request (its name in the log,
+// "PPRSTATUS"); when the fault fails it, the outcome fails with the fault's
+// errno, " (injected)" in the log, and the call is not to be answered
+// otherwise: true.
+bool injected(std::optional<Fault>& fault, unsigned& calls, const std::string& request,
+              Outcome& outcome);
 
 // The argument of the client's ioctl: size bytes of the program's memory,
 // written back to it when unreferenced; nullptr when it cannot be read.

@@ -4,6 +4,7 @@
 #include "support/deviceShim.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <deque>
@@ -185,7 +186,7 @@ long baudOf(uint16_t value, uint16_t index, bool hChip) {
     if (divisor == 1 && fraction == 0) {
         return reference * 2 / 3;
     }
-    return static_cast<long>(reference * 8.0 / (divisor * 8 + fraction) + 0.5);
+    return std::lround(static_cast<double>(reference) * 8.0 / (divisor * 8 + fraction));
 }
 
 } // namespace
@@ -367,7 +368,7 @@ void EmulatedFtdi::emulate(UMockdevIoctlClient* client, emulatedDevice::ClientSt
         }
         case USBDEVFS_CLAIMINTERFACE:
             name = "CLAIMINTERFACE " + std::to_string(interfaceArgument());
-            if (emulatedDevice::injected(claimFault_, claims_, outcome)) {
+            if (emulatedDevice::injected(claimFault_, claims_, name, outcome)) {
                 break;
             } else if (static_cast<int>(interfaceArgument()) >= state.device->facts.interfaces) {
                 fail(ENOENT);

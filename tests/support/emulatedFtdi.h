@@ -95,9 +95,9 @@ private:
 
     bool buildTestbed(const Setup& setup, std::string& why);
     emulatedDevice::ClientState* newClient(UMockdevIoctlClient* client) override;
-    void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& state,
+    void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& base,
                  unsigned long request, std::string& name, Outcome& outcome) override;
-    void closed(emulatedDevice::ClientState& state) override;
+    void closed(emulatedDevice::ClientState& base) override;
     void submit(UMockdevIoctlData* arg, Client& state, std::string& name, Outcome& outcome);
     void control(Device& device, const uint8_t* setup, uint8_t* data, int& length, int& status,
                  Outcome& outcome);

@@ -321,7 +321,7 @@ std::string EmulatedGpio::release(Client& state, uint32_t number) {
         line.consumer.clear();
         // A released output keeps its level until something else drives it.
     }
-    const std::string text = " (lines " + joined(found->second.offsets) + " free)";
+    std::string text = " (lines " + joined(found->second.offsets) + " free)";
     handles_.erase(found);
     return text;
 }
@@ -358,7 +358,7 @@ void EmulatedGpio::emulate(UMockdevIoctlClient* client, emulatedDevice::ClientSt
     }
     const char* known = requestName(request);
     name = known != nullptr ? known : "ioctl-" + hexByte(request & 0xFF);
-    if (emulatedDevice::injected(ioctlFault_, ioctls_, outcome)) {
+    if (emulatedDevice::injected(ioctlFault_, ioctls_, name, outcome)) {
         return;
     }
     if (known == nullptr) {

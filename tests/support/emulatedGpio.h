@@ -35,8 +35,9 @@
 // back ("handle 1 gone ..."), one that closes the chip only keeps them, as
 // the kernel's handles outlive the chip's descriptor. Faults: no chip at
 // all, a chip of fewer lines, lines used by a named consumer, the node's
-// group and mode, every ioctl failing from the N-th on or from a command on
-// (the chip gone). One chip per process.
+// group and mode, every ioctl failing from the N-th on, from the N-th call of
+// a named request on (ENODEV@GPIOHANDLE_GET_LINE_VALUES:2, at the second
+// value read) or from a command on (the chip gone). One chip per process.
 
 #include "ports/simulatedRadio.h"
 #include "support/emulatedDevice.h"
@@ -91,11 +92,11 @@ private:
     };
 
     emulatedDevice::ClientState* newClient(UMockdevIoctlClient* client) override;
-    void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& state,
+    void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& base,
                  unsigned long request, std::string& name, Outcome& outcome) override;
     // A closed chip keeps the handles requested through it.
     void closed(emulatedDevice::ClientState&) override {}
-    void hungUp(emulatedDevice::ClientState& state) override;
+    void hungUp(emulatedDevice::ClientState& base) override;
 
     void chipInfo(UMockdevIoctlData* data, Outcome& outcome);
     void lineInfo(UMockdevIoctlData* data, Outcome& outcome);

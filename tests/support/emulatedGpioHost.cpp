@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     g_autofree gchar* mode = nullptr;
     const GOptionEntry entries[] = {
         {"ioctl-error", 0, 0, G_OPTION_ARG_STRING, &ioctlError,
-         "Every ioctl fails from the N-th on (the chip gone)", "ERRNO[@N]"},
+         "Every ioctl fails from the N-th on, or from the N-th call of REQUEST on (the chip gone: "
+         "ENODEV@GPIOHANDLE_GET_LINE_VALUES:2 at the second value read)",
+         "ERRNO[@N|@REQUEST[:N]]"},
         {"no-chip", 0, 0, G_OPTION_ARG_NONE, &noChip, "A machine without any GPIO chip", nullptr},
         {"lines", 0, 0, G_OPTION_ARG_INT, &lineCount, "The chip's number of lines (default 32)",
          "N"},
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
                     "A FIFO of commands while the program runs: status BYTE (bit 7 set: the busy "
                     "line low), radio, ioctl-error ERRNO",
                     "open() of /dev/gpiochip0 fails from its N-th call on", setup) ||
-        !host.parseFault(ioctlError, setup.ioctlFault)) {
+        !host.parseFault(ioctlError, setup.ioctlFault, true)) {
         return testbedHostError;
     }
     setup.noChip = noChip;

@@ -18,9 +18,14 @@ int EmulatedHost::fail(const std::string& why) const {
     return testbedHostError;
 }
 
-bool EmulatedHost::parseFault(const char* text, std::optional<emulatedDevice::Fault>& fault) const {
+bool EmulatedHost::parseFault(const char* text, std::optional<emulatedDevice::Fault>& fault,
+                              bool atRequest) const {
     if (text != nullptr && !(fault = emulatedDevice::parseFault(text))) {
         fail(std::string("not a fault: ") + text);
+        return false;
+    }
+    if (fault && !fault->request.empty() && !atRequest) {
+        fail(std::string("not a fault of this kind: ") + text + " (ERRNO or ERRNO@N)");
         return false;
     }
     return true;
@@ -73,11 +78,8 @@ bool EmulatedHost::parse(int& argc, char**& argv, const GOptionEntry* own, const
     if (status_ != nullptr) {
         setup.status = static_cast<uint8_t>(std::strtoul(status_, nullptr, 0));
     }
-    if (openError_ != nullptr && !emulatedDevice::parseFault(openError_)) {
-        fail(std::string("not a fault: ") + openError_);
-        return false;
-    }
-    return true;
+    std::optional<emulatedDevice::Fault> openFault;
+    return parseFault(openError_, openFault);
 }
 
 TestbedOutcome EmulatedHost::run(emulatedDevice::EmulatedDevice& device,
@@ -101,7 +103,7 @@ TestbedOutcome EmulatedHost::run(emulatedDevice::EmulatedDevice& device,
         command.environment.emplace_back("DEVICE_SHIM_OPEN_FAIL",
                                          emulatedDevice::openFailRule(openErrorPath, openError_));
     }
-    const TestbedOutcome outcome = runInTestbed(command);
+    TestbedOutcome outcome = runInTestbed(command);
     if (outcome.ending.rfind("cannot run", 0) == 0) {
         fail(outcome.ending);
     }

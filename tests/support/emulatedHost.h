@@ -29,8 +29,10 @@ public:
     bool parse(int& argc, char**& argv, const GOptionEntry* own, const char* commandsHelp,
                const char* openErrorHelp, emulatedDevice::Setup& setup);
     // A fault option's text ("EBUSY@3") as the fault, none for none; false
-    // once said that it is no fault.
-    bool parseFault(const char* text, std::optional<emulatedDevice::Fault>& fault) const;
+    // once said that it is no fault. Only where atRequest allows it may the
+    // fault be at a named request ("ENODEV@PPRSTATUS:3").
+    bool parseFault(const char* text, std::optional<emulatedDevice::Fault>& fault,
+                    bool atRequest = false) const;
     // Says why on standard error; the host's own error status.
     int fail(const std::string& why) const;
 

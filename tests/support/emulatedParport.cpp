@@ -180,7 +180,7 @@ void EmulatedParport::emulate(UMockdevIoctlClient* client, emulatedDevice::Clien
                               unsigned long request, std::string& name, Outcome& outcome) {
     const char* known = requestName(request);
     name = known != nullptr ? known : "ioctl-" + hexByte(request & 0xFF);
-    if (emulatedDevice::injected(ioctlFault_, ioctls_, outcome)) {
+    if (emulatedDevice::injected(ioctlFault_, ioctls_, name, outcome)) {
         return;
     }
     UMockdevIoctlData* data = nullptr;
@@ -207,7 +207,7 @@ void EmulatedParport::answerRequest(UMockdevIoctlData* data, Client& state, unsi
         }
         break;
     case PPCLAIM:
-        if (emulatedDevice::injected(claimFault_, claims_, outcome)) {
+        if (emulatedDevice::injected(claimFault_, claims_, "PPCLAIM", outcome)) {
             break;
         } else if (state.claimed) {
             fail(EINVAL);

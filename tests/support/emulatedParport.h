@@ -18,8 +18,10 @@
 //  16 radio: receiving 27200 kHz       (the simulated radio's report)
 //
 // "#N" is the N-th open of the node. Faults can be injected: PPCLAIM failing
-// from its N-th call on, every ioctl failing from the N-th on, or from a
-// command given while the program runs. One port per process.
+// from its N-th call on; every ioctl failing from the N-th on, from the N-th
+// call of a named request on (ENODEV@PPRSTATUS:3, the port gone at the third
+// status read, wherever the start-up's ioctls end), or from a command given
+// while the program runs. One port per process.
 //
 // What libieee1284 0.2.11 does on it, and so what a test can count on:
 // ieee1284_find_ports probes /dev/parport0..7 once per process (open,
@@ -75,7 +77,7 @@ private:
     emulatedDevice::ClientState* newClient(UMockdevIoctlClient* client) override;
     void emulate(UMockdevIoctlClient* client, emulatedDevice::ClientState& state,
                  unsigned long request, std::string& name, Outcome& outcome) override;
-    void closed(emulatedDevice::ClientState& state) override;
+    void closed(emulatedDevice::ClientState& base) override;
     void answerRequest(UMockdevIoctlData* data, Client& state, unsigned long request,
                        Outcome& outcome);
     bool needClaim(const Client& state, Outcome& outcome);

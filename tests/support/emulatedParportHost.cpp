@@ -25,7 +25,9 @@ int main(int argc, char** argv) {
         {"claim-error", 0, 0, G_OPTION_ARG_STRING, &claimError,
          "PPCLAIM fails from its N-th call on (every client counted)", "ERRNO[@N]"},
         {"ioctl-error", 0, 0, G_OPTION_ARG_STRING, &ioctlError,
-         "Every ioctl fails from the N-th on (a port gone)", "ERRNO[@N]"},
+         "Every ioctl fails from the N-th on, or from the N-th call of REQUEST on (a port gone: "
+         "ENODEV@PPRSTATUS:3 at the third status read)",
+         "ERRNO[@N|@REQUEST[:N]]"},
         {"no-port", 0, 0, G_OPTION_ARG_NONE, &noPort, "A machine without a parallel port", nullptr},
         {"no-device-file", 0, 0, G_OPTION_ARG_NONE, &noDeviceFile,
          "The kernel lists the port but ppdev is not loaded (no /dev/parport0)", nullptr},
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
                     "ERRNO",
                     "open() of /dev/parport0 fails from its N-th call on", setup) ||
         !host.parseFault(claimError, setup.claimFault) ||
-        !host.parseFault(ioctlError, setup.ioctlFault)) {
+        !host.parseFault(ioctlError, setup.ioctlFault, true)) {
         return testbedHostError;
     }
     setup.noPort = noPort;

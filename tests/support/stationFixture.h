@@ -43,7 +43,7 @@ struct Station {
     void tick() { core.onPoll(); }
     // What reached the port since the last look.
     QStringList log() {
-        const QStringList result = portLog(recorder.writes());
+        QStringList result = portLog(recorder.writes());
         recorder.clear();
         return result;
     }

@@ -94,6 +94,7 @@ TestbedOutcome runInTestbed(const TestbedCommand& command) {
     }
     std::vector<Forward> forwards = {{&run, SIGTERM}, {&run, SIGINT}, {&run, SIGHUP}};
     std::vector<guint> sources;
+    sources.reserve(forwards.size());
     for (Forward& forward : forwards) {
         sources.push_back(g_unix_signal_add(forward.signal, onSignal, &forward));
     }

@@ -30,7 +30,7 @@ struct TestbedOutcome {
 
 // Runs the command to its end, in a main loop of its own (the testbed's
 // ioctl handlers run on umockdev's own thread meanwhile).
-TestbedOutcome runInTestbed(const TestbedCommand& run);
+TestbedOutcome runInTestbed(const TestbedCommand& command);
 
 constexpr int testbedHostError = 125;
 constexpr int testbedTimedOut = 124;

@@ -90,9 +90,19 @@ private slots:
         }
     }
 
+    // A face the machine lacks is drawn in the face the machine draws any
+    // sans-serif text in, at the height asked; not in one of the window
+    // faces, which are loaded here so that they could be taken for it.
     void aMissingFontFallsBackToACommonSansSerif() {
+        loadWindowFonts();
+        QFont anySansSerif(QStringLiteral("Sans Serif"));
+        anySansSerif.setStyleHint(QFont::SansSerif);
+        anySansSerif.setPixelSize(12);
+        const QString common = QFontInfo(anySansSerif).family();
+        QVERIFY2(common != sansSerifFace && common != tahomaFace, qPrintable(common));
+
         const QFontInfo info(windowFont(QStringLiteral("No Such Face"), 12));
-        QVERIFY(info.family() != QLatin1String("No Such Face"));
+        QCOMPARE(info.family(), common);
         QCOMPARE(info.pixelSize(), 12);
     }
 
