@@ -152,7 +152,7 @@ bool isOurKey(const QByteArray& line, Units units, Keys which) {
     // read: one of more than 2047 units of text.
     const bool longName = line.size() / (units == Units::Bytes ? 1 : 2) > 2047;
     if (which == Keys::IntegersAndLongNames) {
-        return isOurKey(line, units, longName ? Keys::All : Keys::Integers);
+        which = longName ? Keys::All : Keys::Integers;
     }
     QByteArray ascii;
     if (units == Units::Bytes) {

@@ -98,7 +98,7 @@ using Value = OptionRule::Value;
 std::optional<QString> applyBusyChannels(const QString& value, bool, Reading& reading) {
     for (const QString& channel : value.split(QLatin1Char(','))) {
         int32_t khz = 0;
-        if (const std::optional<QString> why = parseBusyChannel(channel, khz)) {
+        if (std::optional<QString> why = parseBusyChannel(channel, khz)) {
             return why;
         }
         reading.options.port.simBusy.push_back(khz);

@@ -124,8 +124,9 @@ void ShutdownSignals::drain() {
     ssize_t count = 0;
     while ((count = ::read(signalPipe[0], buffer, sizeof buffer)) > 0) {
         for (ssize_t i = 0; i < count; ++i) {
-            if (isEnding(buffer[i])) {
-                ending = buffer[i];
+            const int signal = static_cast<unsigned char>(buffer[i]);
+            if (isEnding(signal)) {
+                ending = signal;
             } else {
                 shutdown = true;
             }

@@ -117,7 +117,7 @@ QString gpioChipFile(const QString& chip) {
     if (chip.startsWith(QLatin1Char('/'))) {
         return chip;
     }
-    const QString underDev = devFolder + chip;
+    QString underDev = devFolder + chip;
     struct stat status {};
     if (!chip.contains(QLatin1Char('/')) &&
         ::stat(QFile::encodeName(underDev).constData(), &status) == 0) {

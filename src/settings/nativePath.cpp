@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/nativePath.h"
 
+#include <QList>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,23 +26,35 @@ QByteArray fileNameOf(const QByteArray& path) {
 }
 
 bool makeFolders(const QByteArray& folder) {
-    struct stat status {};
-    if (::stat(folder.constData(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            return true;
+    // The folders that are missing, from the innermost out, up to the first
+    // that is there.
+    QList<QByteArray> missing;
+    for (QByteArray at = folder;;) {
+        struct stat status {};
+        if (::stat(at.constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                errno = ENOTDIR;
+                return false;
+            }
+            break;
         }
-        errno = ENOTDIR;
-        return false;
+        if (errno != ENOENT) {
+            return false;
+        }
+        missing.append(at);
+        const QByteArray above = folderOf(at);
+        if (above == at) {
+            break;
+        }
+        at = above;
     }
-    if (errno != ENOENT) {
-        return false;
+    for (auto made = missing.crbegin(); made != missing.crend(); ++made) {
+        // Another program may make it at the same moment.
+        if (::mkdir(made->constData(), 0777) != 0 && errno != EEXIST) {
+            return false;
+        }
     }
-    const QByteArray above = folderOf(folder);
-    if (above != folder && !makeFolders(above)) {
-        return false;
-    }
-    // Another program may make it at the same moment.
-    return ::mkdir(folder.constData(), 0777) == 0 || errno == EEXIST;
+    return true;
 }
 
 QByteArray linkResolved(const QByteArray& path) {

@@ -178,11 +178,10 @@ SettingsFile::Contents SettingsFile::readWhole(const QByteArray& path) {
     return contents;
 }
 
-SettingsFile::SettingsFile(QByteArray path) : SettingsFile(path, readWhole(path)) {}
+SettingsFile::SettingsFile(const QByteArray& path) : SettingsFile(path, readWhole(path)) {}
 
-SettingsFile::SettingsFile(QByteArray path, Contents contents)
-    : path_(std::move(path)), unreadableReason_(std::move(contents.unreadableReason)),
-      text_(contents.bytes) {}
+SettingsFile::SettingsFile(const QByteArray& path, Contents contents)
+    : path_(path), unreadableReason_(std::move(contents.unreadableReason)), text_(contents.bytes) {}
 
 void SettingsFile::save() const {
     if (!unreadableReason_.isEmpty()) {

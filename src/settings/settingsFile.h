@@ -23,7 +23,7 @@ public:
     // device, a link that points nowhere, a file over 64 MiB) reads as empty,
     // is never opened in a way that could wait or touch a device, and is
     // never replaced.
-    explicit SettingsFile(QByteArray path);
+    explicit SettingsFile(const QByteArray& path);
 
     const QByteArray& path() const { return path_; }
     const SettingsText& text() const { return text_; }
@@ -47,7 +47,7 @@ private:
         QString unreadableReason;
     };
     static Contents readWhole(const QByteArray& path);
-    SettingsFile(QByteArray path, Contents contents);
+    SettingsFile(const QByteArray& path, Contents contents);
 
     QByteArray path_;
     QString unreadableReason_; // there but could not be read: never replace it

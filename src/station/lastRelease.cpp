@@ -51,7 +51,8 @@ void releaseInSignalHandler() noexcept {
 // leave the transmitter keyed. The program's own definition comes before
 // the C library's for every library loaded into it (the link exports it:
 // src/app/CMakeLists.txt); the C library's own exit() does not come here.
-extern "C" [[noreturn]] void _exit(int status) {
+// The C library's declaration says it does not return; nor does this.
+extern "C" void _exit(int status) {
     lastRelease::releaseInSignalHandler();
     for (;;) {
         ::syscall(SYS_exit_group, status);

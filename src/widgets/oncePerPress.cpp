@@ -54,7 +54,7 @@ bool OncePerPress::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (keys_.count(key->key()) != 0 && firstReceiver(watched) && !firstPress(*key)) {
+        if (keys_.contains(key->key()) && firstReceiver(watched) && !firstPress(*key)) {
             key->accept();
             return true;
         }
@@ -62,7 +62,7 @@ bool OncePerPress::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (keys_.count(key->key()) != 0 && firstReceiver(watched)) {
+        if (keys_.contains(key->key()) && firstReceiver(watched)) {
             released(*key);
         }
         break;

@@ -69,7 +69,7 @@ public:
     // quiet: a look half-way through a load would see its bytes one by one.
     QStringList news() {
         const QStringList log = radioLog(trace());
-        const QStringList fresh = log.mid(seen_);
+        QStringList fresh = log.mid(seen_);
         seen_ = log.size();
         return fresh;
     }

@@ -94,18 +94,19 @@ void SimulatedRadioTest::reportsWhatItDoes() {
     link.loadSynthesizer(27200);
     link.setTransmit(0);
 
+    // The transmit load is taken while the transmitter is still off, so for
+    // a moment the receiver listens 10700 kHz above it: said as such.
+    const std::string transmitWordReceived =
+        "radio: receiving 37905 kHz (the transmit word for 27205 kHz, with the key low: so for a "
+        "moment before and after every transmission)";
     const std::vector<std::string> expected = {
         "radio: transmitting, synthesizer not loaded yet",
         "radio: receiving, synthesizer not loaded yet",
         "radio: receiving 27200 kHz",
-        // The transmit load is taken while the transmitter is still off, so
-        // for a moment the receiver listens 10700 kHz above it: said as such.
-        "radio: receiving 37905 kHz (the transmit word for 27205 kHz, with the key low: so for a "
-        "moment before and after every transmission)",
+        transmitWordReceived,
         "radio: transmitting 27205 kHz",
         // The next load's first byte drops the key.
-        "radio: receiving 37905 kHz (the transmit word for 27205 kHz, with the key low: so for a "
-        "moment before and after every transmission)",
+        transmitWordReceived,
         "radio: receiving 27200 kHz",
     };
     QCOMPARE(reportLines(report), expected);

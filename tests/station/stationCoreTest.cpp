@@ -77,9 +77,9 @@ QStringList repeat(const QStringList& items, int times) {
 } // namespace
 
 namespace QTest {
-template <> char* toString(const Range& range) {
-    return qstrdup(QByteArray::number(range.minimum) + " .. " + QByteArray::number(range.maximum) +
-                   " at " + QByteArray::number(range.position));
+template <> char* toString(const Range& t) {
+    return qstrdup(QByteArray::number(t.minimum) + " .. " + QByteArray::number(t.maximum) + " at " +
+                   QByteArray::number(t.position));
 }
 } // namespace QTest
 

@@ -39,7 +39,7 @@ public:
 
     // What each call took from the core: calls since the last look.
     QStringList takeCalls() {
-        const QStringList taken = calls;
+        QStringList taken = calls;
         calls.clear();
         return taken;
     }

@@ -50,7 +50,7 @@ struct CoreStation {
     }
     // What reached the port since the last look.
     QStringList log() {
-        const QStringList result = portLog(recorder.writes());
+        QStringList result = portLog(recorder.writes());
         recorder.clear();
         return result;
     }

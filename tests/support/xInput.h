@@ -168,28 +168,36 @@ public:
     }
 
 private:
-    Window findWithin(Window window, QSize size, int depth) const {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display(), window, &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
-            return 0;
+    // The first viewable window of that size at most depth levels below
+    // window, the window itself included, each window before its children
+    // and its children in the server's order.
+    Window findWithin(Window top, QSize size, int depth) const {
+        std::vector<std::pair<Window, int>> waiting{{top, depth}};
+        while (!waiting.empty()) {
+            const auto [window, levels] = waiting.back();
+            waiting.pop_back();
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display(), window, &attributes) == 0 ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (attributes.width == size.width() && attributes.height == size.height()) {
+                return window;
+            }
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (levels == 0 ||
+                XQueryTree(display(), window, &root, &parent, &children, &count) == 0) {
+                continue;
+            }
+            for (unsigned int i = count; i > 0; --i) {
+                waiting.emplace_back(children[i - 1], levels - 1);
+            }
+            XFree(children);
         }
-        if (attributes.width == size.width() && attributes.height == size.height()) {
-            return window;
-        }
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (depth == 0 || XQueryTree(display(), window, &root, &parent, &children, &count) == 0) {
-            return 0;
-        }
-        Window found = 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i) {
-            found = findWithin(children[i], size, depth - 1);
-        }
-        XFree(children);
-        return found;
+        return 0;
     }
 
     struct Closer {
