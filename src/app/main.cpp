@@ -20,10 +20,80 @@
 #include <optional>
 
 namespace {
+
 // The folder of the program file that runs, as the kernel knows it.
 QString programDir() {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
+
+// A line that does not run the program: its refusal, the usage or the
+// version, and the exit status.
+int answerWithoutRunning(const ParsedCommandLine& commandLine, int& argc, char** argv) {
+    switch (commandLine.action) {
+    case ParsedCommandLine::Action::Refuse:
+        std::fprintf(stderr, "zelvar: %s\n%s", qPrintable(commandLine.message),
+                     qPrintable(usageText()));
+        showStartFailure(argc, argv, commandLine.message);
+        break;
+    case ParsedCommandLine::Action::Help:
+        std::fputs(qPrintable(usageText()), stdout);
+        std::fputs(
+            qPrintable(filesText(shownPath(settingsFilePath()), fixedHelpFile(programDir()))),
+            stdout);
+        break;
+    case ParsedCommandLine::Action::Version:
+        std::printf("zelvar %s\n", ZELVAR_VERSION);
+        break;
+    case ParsedCommandLine::Action::Run:
+        break;
+    }
+    return exitStatusOf(commandLine);
+}
+
+// A second program on the same settings file is refused before it has read,
+// removed or opened anything; the lock is held until the run ends. The exit
+// status when the start is refused.
+std::optional<int> lockSettings(std::optional<SettingsLock>& settingsLock, int& argc, char** argv) {
+    const QByteArray settingsPath = settingsFilePath();
+    settingsLock.emplace(settingsPath);
+    switch (settingsLock->state()) {
+    case SettingsLock::State::HeldElsewhere:
+    case SettingsLock::State::Unusable:
+        std::fprintf(stderr, "zelvar: %s\n", qPrintable(settingsLock->problem()));
+        showStartFailure(argc, argv, settingsLock->problem());
+        return 2;
+    case SettingsLock::State::Unavailable:
+        std::fprintf(stderr,
+                     "zelvar: warning: %s; a second zelvar on the same settings will not "
+                     "be noticed\n",
+                     qPrintable(settingsLock->problem()));
+        break;
+    case SettingsLock::State::Held:
+        // Only the holder may take what a killed save left behind.
+        removeStaleSaves(settingsPath);
+        break;
+    }
+    return std::nullopt;
+}
+
+// The port the options name; nullptr, and the reason said, when it cannot be
+// had.
+std::unique_ptr<Port> openRadioPort(PortOptions portOptions, bool wiringCheck, int& argc,
+                                    char** argv) {
+    portOptions.wiringCheck = wiringCheck;
+    try {
+        std::unique_ptr<Port> port = openPort(portOptions);
+        std::fprintf(stderr, "zelvar: driving %s\n", qPrintable(port->description()));
+        return port;
+    } catch (const PortOpenError& error) {
+        std::fprintf(stderr, "zelvar: %s\n", error.what());
+        if (!wiringCheck) {
+            showStartFailure(argc, argv, QString::fromUtf8(error.what()));
+        }
+        return nullptr;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -32,26 +102,13 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     const ParsedCommandLine commandLine = parseCommandLine(arguments);
-    switch (commandLine.action) {
-    case ParsedCommandLine::Action::Refuse:
-        std::fprintf(stderr, "zelvar: %s\n%s", qPrintable(commandLine.message),
-                     qPrintable(usageText()));
-        showStartFailure(argc, argv, commandLine.message);
-        return exitStatusOf(commandLine);
-    case ParsedCommandLine::Action::Help:
-        std::fputs(qPrintable(usageText()), stdout);
-        std::fputs(
-            qPrintable(filesText(shownPath(settingsFilePath()), fixedHelpFile(programDir()))),
-            stdout);
-        return exitStatusOf(commandLine);
-    case ParsedCommandLine::Action::Version:
-        std::printf("zelvar %s\n", ZELVAR_VERSION);
-        return exitStatusOf(commandLine);
-    case ParsedCommandLine::Action::Run:
-        break;
+    if (commandLine.action != ParsedCommandLine::Action::Run) {
+        return answerWithoutRunning(commandLine, argc, argv);
     }
 
+    // The wiring check opens no window and touches no settings.
     const bool wiringCheck = commandLine.options.wiringCheck != WiringCheck::Off;
+    std::optional<SettingsLock> settingsLock;
     if (!wiringCheck) {
         // Said before Qt would abort on it, and before the port is claimed.
         const QString noDisplay = missingDisplayReason(QProcessEnvironment::systemEnvironment());
@@ -59,31 +116,8 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "zelvar: %s\n", qPrintable(noDisplay));
             return 2;
         }
-    }
-
-    // A second program on the same settings file is refused before it has
-    // read, removed or opened anything; the lock is held until the run ends.
-    // The wiring check touches no settings.
-    std::optional<SettingsLock> settingsLock;
-    if (!wiringCheck) {
-        const QByteArray settingsPath = settingsFilePath();
-        settingsLock.emplace(settingsPath);
-        switch (settingsLock->state()) {
-        case SettingsLock::State::HeldElsewhere:
-        case SettingsLock::State::Unusable:
-            std::fprintf(stderr, "zelvar: %s\n", qPrintable(settingsLock->problem()));
-            showStartFailure(argc, argv, settingsLock->problem());
-            return 2;
-        case SettingsLock::State::Unavailable:
-            std::fprintf(stderr,
-                         "zelvar: warning: %s; a second zelvar on the same settings will not "
-                         "be noticed\n",
-                         qPrintable(settingsLock->problem()));
-            break;
-        case SettingsLock::State::Held:
-            // Only the holder may take what a killed save left behind.
-            removeStaleSaves(settingsPath);
-            break;
+        if (const std::optional<int> refused = lockSettings(settingsLock, argc, argv)) {
+            return *refused;
         }
     }
 
@@ -94,19 +128,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "zelvar: warning: %s\n", qPrintable(settingsProblem));
     }
 
-    PortOptions portOptions = commandLine.options.port;
-    portOptions.wiringCheck = wiringCheck;
-    std::unique_ptr<Port> port;
-    try {
-        port = openPort(portOptions);
-    } catch (const PortOpenError& error) {
-        std::fprintf(stderr, "zelvar: %s\n", error.what());
-        if (!wiringCheck) {
-            showStartFailure(argc, argv, QString::fromUtf8(error.what()));
-        }
+    const std::unique_ptr<Port> port =
+        openRadioPort(commandLine.options.port, wiringCheck, argc, argv);
+    if (port == nullptr) {
         return 2;
     }
-    std::fprintf(stderr, "zelvar: driving %s\n", qPrintable(port->description()));
     if (wiringCheck) {
         return runWiringCheckOnTerminal(*port, commandLine.options.wiringCheck ==
                                                    WiringCheck::WithTransmitKey);
