@@ -134,11 +134,18 @@ bool confirmed(const Pinout& pinout, std::istream& answers, std::ostream& out,
     return answer == "yes";
 }
 
+// The signal that stopped the check, 0 while none has.
 volatile std::sig_atomic_t stopSignal = 0;
 
-extern "C" void onStopSignal(int) {
-    stopSignal = 1;
+extern "C" void onStopSignal(int signal) {
+    stopSignal = signal;
 }
+
+// SIGINT, SIGTERM and SIGHUP stop the check, which then ends as it does. The
+// others whose default ends the process stop it too, so that every line is
+// low first, and then end it as they would have.
+constexpr int stoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int endingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
 
 } // namespace
 
@@ -183,11 +190,22 @@ int runWiringCheckOnTerminal(Port& port, bool withTransmitKey) {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : stoppingSignals) {
+        ::sigaction(signal, &action, nullptr);
+    }
+    for (const int signal : endingSignals) {
         ::sigaction(signal, &action, nullptr);
     }
     WiringCheckSetup setup;
     setup.withTransmitKey = withTransmitKey;
-    return runWiringCheck(port, setup, std::cin, std::cout, std::cerr,
-                          [] { return stopSignal != 0; });
+    const int status =
+        runWiringCheck(port, setup, std::cin, std::cout, std::cerr, [] { return stopSignal != 0; });
+    const int stoppedBy = stopSignal;
+    for (const int signal : endingSignals) {
+        if (signal == stoppedBy) {
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+        }
+    }
+    return status;
 }

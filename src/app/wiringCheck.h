@@ -26,5 +26,6 @@ int runWiringCheck(Port& port, const WiringCheckSetup& setup, std::istream& answ
                    const std::function<bool()>& stopRequested);
 
 // The same on the terminal, for two seconds a line, until SIGINT (Ctrl+C),
-// SIGTERM or SIGHUP.
+// SIGTERM or SIGHUP. SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGPIPE stop it
+// too, every line low, and then end the process as they would have.
 int runWiringCheckOnTerminal(Port& port, bool withTransmitKey);

@@ -161,6 +161,41 @@ private slots:
         }
     }
 
+    // The wiring check raises the transmit key when asked: the signals whose
+    // default ends the process take every line low first, then end it.
+    void wiringCheckEndedWhileKeyed_data() {
+        QTest::addColumn<int>("signal");
+        for (const auto& [signal, name] :
+             std::vector<std::pair<int, const char*>>{{SIGQUIT, "SIGQUIT"},
+                                                      {SIGUSR1, "SIGUSR1"},
+                                                      {SIGUSR2, "SIGUSR2"},
+                                                      {SIGALRM, "SIGALRM"},
+                                                      {SIGPIPE, "SIGPIPE"}}) {
+            QTest::newRow(name) << signal;
+        }
+    }
+
+    void wiringCheckEndedWhileKeyed() {
+        QFETCH(int, signal);
+        QTemporaryDir folder;
+        ProgramRun run(folder.path(), parportHost, {},
+                       {QStringLiteral("--line-test=key"), QStringLiteral("--port=parport0")},
+                       ProgramRun::None);
+        QVERIFY(run.process().waitForStarted());
+        run.process().write("yes\n");
+        run.process().closeWriteChannel();
+        QVERIFY2(run.waitForLog(keyWritten), qPrintable(run.output() + run.errors()));
+        QCOMPARE(lastWrite(run.logPath()), 0x10);
+
+        const pid_t pid = run.programPid();
+        QVERIFY(pid > 0);
+        ::kill(pid, signal);
+        run.finish();
+        QVERIFY2(run.waitForLog(QStringLiteral("signal %1").arg(signal)),
+                 qPrintable(run.output() + run.errors()));
+        QCOMPARE(lastWrite(run.logPath()), 0x00);
+    }
+
     // Qt's Wayland plugin ends the process with _exit() when the compositor
     // goes: no exit handler runs.
     void compositorGoneWhileKeyed() {
