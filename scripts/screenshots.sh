@@ -52,7 +52,7 @@ shot() {
     program=$!
     local window=
     for _ in $(seq 100); do
-        window=$(xwininfo -root -children 2>/dev/null | awk '/"ZELVAR "/ {print $1; exit}')
+        window=$(xwininfo -root -children 2>/dev/null | awk '/"ZELVAR / {print $1; exit}')
         [ -n "$window" ] && break
         sleep 0.1
     done
