@@ -85,14 +85,10 @@ void SliderModel::endGesture() {
     fire();
 }
 
+// A drag notifies only where the thumb reaches a new position, as a move
+// by the program does.
 void SliderModel::dragTo(int value) {
-    const int next = clamped(value);
-    if (next == position_) {
-        return;
-    }
-    position_ = next;
-    moved();
-    fire();
+    moveByProgram(value);
 }
 
 void SliderModel::endDrag() {

@@ -5,8 +5,8 @@
 // slider releases as the focus goes there; a held function key acts once;
 // a held arrow on the slider loads once per step and once at its end, even
 // beside busy CPUs.
-#include "support/portLog.h"
-#include "support/traceLog.h"
+#include "support/cpuLoad.h"
+#include "support/tracedProgram.h"
 #include "support/xServer.h"
 
 #include <QProcess>
@@ -21,70 +21,6 @@ namespace {
 const QSize mainWindowSize(393, 105);
 const QPoint pushToTalkPlace(196, 88);
 const QPoint besideTheThumb(300, 56); // on the slider, right of the thumb at 27200
-
-QStringList radioLog(const QString& trace) {
-    return portLog(traceWrites(trace));
-}
-
-// Two processes that keep the cores busy while they live.
-class CpuLoad {
-public:
-    CpuLoad() {
-        for (QProcess& hog : hogs_) {
-            hog.start(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            hog.waitForStarted();
-        }
-    }
-    ~CpuLoad() {
-        for (QProcess& hog : hogs_) {
-            hog.kill();
-            hog.waitForFinished();
-        }
-    }
-
-private:
-    QProcess hogs_[2];
-};
-
-// One run of the program on the simulated radio, tracing every port access.
-class Program {
-public:
-    explicit Program(const QString& display) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(ZELVAR_PROGRAM),
-                      {QStringLiteral("--port=sim"), QStringLiteral("--trace=") + trace()});
-    }
-    ~Program() {
-        process.kill();
-        process.waitForFinished();
-    }
-    QString trace() const { return dir.filePath(QStringLiteral("run.log")); }
-    // What reached the radio since the last look, taken while the radio is
-    // quiet: a look half-way through a load would see its bytes one by one.
-    QStringList news() {
-        const QStringList log = radioLog(trace());
-        QStringList fresh = log.mid(seen_);
-        seen_ = log.size();
-        return fresh;
-    }
-    // The last thing that reached the radio.
-    QString last() const {
-        const QStringList log = radioLog(trace());
-        return log.isEmpty() ? QString() : log.back();
-    }
-
-    QTemporaryDir dir;
-    QProcess process;
-
-private:
-    qsizetype seen_ = 0;
-};
 
 } // namespace
 
@@ -113,7 +49,7 @@ private slots:
     // key's release: the focus going releases, and the slider's steps are
     // received on, with the receive offset.
     void anArrowWhileAKeyHoldsPushToTalkReleases() {
-        Program program(server_.display());
+        TracedProgram program(server_.display());
         QVERIFY(started(program));
         input_->keyDown(XK_space);
         QTRY_COMPARE_WITH_TIMEOUT(program.last(), QStringLiteral("port 0x10"), 10000);
@@ -134,7 +70,7 @@ private slots:
 
     // The slider dragged or clicked with the mouse takes the focus too.
     void aClickOnTheSliderWhileAKeyHoldsReleases() {
-        Program program(server_.display());
+        TracedProgram program(server_.display());
         const Window window = started(program);
         QVERIFY(window != 0);
         input_->keyDown(XK_a);
@@ -152,7 +88,7 @@ private slots:
     // A mouse button holding PUSH TO TALK keeps the pointer, and so its
     // release: the focus going is no release of it.
     void theFocusGoingLeavesAMouseButtonHolding() {
-        Program program(server_.display());
+        TracedProgram program(server_.display());
         const Window window = started(program);
         QVERIFY(window != 0);
         input_->moveTo(input_->onScreen(window, pushToTalkPlace));
@@ -170,7 +106,7 @@ private slots:
     // F10 held for 1.5 s switches SCAN on once, and held again, off once;
     // beside busy CPUs too, where the server's repeats look most like presses.
     void aHeldFunctionKeyActsOnce() {
-        Program program(server_.display());
+        TracedProgram program(server_.display());
         QVERIFY(started(program));
         CpuLoad load;
         for (const bool scanning : {true, false}) {
@@ -188,7 +124,7 @@ private slots:
     // Five holds of an arrow on the slider: one load per step, and one more
     // at the end of each hold, of the frequency it ended on.
     void aHeldArrowLoadsOncePerStepAndOnceAtTheEnd() {
-        Program program(server_.display());
+        TracedProgram program(server_.display());
         QVERIFY(started(program));
         input_->keyDown(XK_Left); // to the slider
         input_->keyUp(XK_Left);
@@ -215,7 +151,7 @@ private slots:
 private:
     // Waits for the run's first load and its window, which the window
     // manager gives the keyboard as it maps it.
-    Window started(Program& program) {
+    Window started(TracedProgram& program) {
         if (!program.process.waitForStarted(10000) ||
             !QTest::qWaitFor([&] { return traceWrites(program.trace()).size() >= 110; }, 30000)) {
             return 0;

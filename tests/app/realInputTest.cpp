@@ -3,8 +3,8 @@
 // events (XTEST): what reached the radio is read from its own trace. The
 // transmitter must be on exactly while PUSH TO TALK is held, whatever the
 // X server's auto-repeat, the program's own windows and the signals do.
-#include "support/portLog.h"
-#include "support/traceLog.h"
+#include "support/cpuLoad.h"
+#include "support/tracedProgram.h"
 #include "support/xServer.h"
 
 #include <QDir>
@@ -26,11 +26,6 @@ const QPoint pushToTalkPlace(196, 88);
 const QPoint displayPlace(268, 20);
 const QPoint offButtonPlace(376, 11);
 
-// The port log of the trace so far, loads decoded ("tx 27200", "port 0x10").
-QStringList radioLog(const QString& trace) {
-    return portLog(traceWrites(trace));
-}
-
 bool endsWith(const QStringList& log, const QStringList& tail) {
     return log.size() >= tail.size() && log.mid(log.size() - tail.size()) == tail;
 }
@@ -40,54 +35,6 @@ uint16_t freePort() {
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
-
-// Two processes that keep both cores busy while they live.
-class CpuLoad {
-public:
-    CpuLoad() {
-        for (QProcess& hog : hogs_) {
-            hog.start(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            hog.waitForStarted();
-        }
-    }
-    ~CpuLoad() {
-        for (QProcess& hog : hogs_) {
-            hog.kill();
-            hog.waitForFinished();
-        }
-    }
-
-private:
-    QProcess hogs_[2];
-};
-
-// One run of the program on the simulated radio, tracing every port access.
-class Program {
-public:
-    explicit Program(const QString& display, const QStringList& options = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(
-            QStringLiteral(ZELVAR_PROGRAM),
-            QStringList{QStringLiteral("--port=sim"), QStringLiteral("--trace=") + trace()} +
-                options);
-    }
-    ~Program() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-    QString trace() const { return dir.filePath(QStringLiteral("run.log")); }
-
-    QTemporaryDir dir;
-    QProcess process;
-};
 
 } // namespace
 
@@ -107,7 +54,7 @@ private slots:
     // busy: each repeat keys again on the transmit frequency, and the only
     // release, receive load and transmit line low, comes at the end.
     void aHeldKeyReleasesOnceAtTheEnd() {
-        Program program(server_.display());
+        TracedProgram program(server_.display());
         const Window window = started(program);
         QVERIFY(window != 0);
         CpuLoad load;
@@ -135,7 +82,7 @@ private slots:
     // The display opens a dialog that takes the keyboard: the key's release
     // would go there, so the dialog's taking it is the release.
     void aDialogTakingTheKeyboardReleases() {
-        Program program(server_.display());
+        TracedProgram program(server_.display());
         const Window window = started(program);
         QVERIFY(window != 0);
         input_->keyDown(XK_space);
@@ -152,7 +99,7 @@ private slots:
     // Pressed with the mouse, dragged off the window and let go there: one
     // release, from where the pointer is.
     void aMouseReleaseOffTheWindowReleasesOnce() {
-        Program program(server_.display());
+        TracedProgram program(server_.display());
         const Window window = started(program);
         QVERIFY(window != 0);
         const qsizetype before = radioLog(program.trace()).size();
@@ -183,7 +130,7 @@ private slots:
     void aSignalEndsTheRunUnderAnErrorBox() {
         QFETCH(int, signal);
         const uint16_t port = freePort();
-        Program program(server_.display(), {QStringLiteral("--rigctl-port=%1").arg(port)});
+        TracedProgram program(server_.display(), {QStringLiteral("--rigctl-port=%1").arg(port)});
         QFile blocker(program.dir.filePath(QStringLiteral("zelvar")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -210,7 +157,7 @@ private slots:
 
 private:
     // Waits for the run's first load, then gives its main window the keyboard.
-    Window started(Program& program) {
+    Window started(TracedProgram& program) {
         if (!program.process.waitForStarted(10000)) {
             return 0;
         }

@@ -4,6 +4,7 @@
 // losing the keyboard), then the same key held on a real X server (XTEST)
 // beside busy CPUs, where the server's repeats look most like presses.
 #include "widgets/oncePerPress.h"
+#include "support/cpuLoad.h"
 #include "support/xServer.h"
 
 #include <QApplication>
@@ -20,27 +21,6 @@ QString& displayName() {
     static QString name;
     return name;
 }
-
-// Two processes that keep the cores busy while they live.
-class CpuLoad {
-public:
-    CpuLoad() {
-        for (QProcess& hog : hogs_) {
-            hog.start(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            hog.waitForStarted();
-        }
-    }
-    ~CpuLoad() {
-        for (QProcess& hog : hogs_) {
-            hog.kill();
-            hog.waitForFinished();
-        }
-    }
-
-private:
-    QProcess hogs_[2];
-};
 
 } // namespace
 
