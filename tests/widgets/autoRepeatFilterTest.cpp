@@ -3,31 +3,24 @@
 // own auto-repeat must give one press after another and a single release,
 // however the toolkit marks the repeats, and a release that no keyboard made
 // while the key is down is no release.
-#include "support/xServer.h"
+#include "support/xServerTestMain.h"
 #include "widgets/pushToTalkButton.h"
 
-#include <QApplication>
 #include <QTest>
-#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "support/xInput.h" // after the Qt headers
-
-namespace {
-
-QString& displayName() {
-    static QString name;
-    return name;
-}
-
-} // namespace
 
 class AutoRepeatFilterTest : public QObject {
     Q_OBJECT
 
+public:
+    explicit AutoRepeatFilterTest(QString display) : display_(std::move(display)) {}
+
 private slots:
     void initTestCase() {
-        if (displayName().isEmpty()) {
+        if (display_.isEmpty()) {
             QSKIP("needs Xvfb (Debian: xvfb)");
         }
         window_ = std::make_unique<QWidget>();
@@ -38,7 +31,7 @@ private slots:
         button_->setOnRelease([this](const TalkInput&) { ++releases_; });
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        input_ = std::make_unique<XInput>(displayName());
+        input_ = std::make_unique<XInput>(display_);
         QVERIFY(input_->isOpen());
         input_->focus(static_cast<Window>(window_->winId()));
         QTRY_VERIFY_WITH_TIMEOUT(button_->hasFocus() && window_->isActiveWindow(), 10000);
@@ -80,6 +73,7 @@ private slots:
     }
 
 private:
+    QString display_;
     std::unique_ptr<QWidget> window_;
     PushToTalkButton* button_ = nullptr;
     std::unique_ptr<XInput> input_;
@@ -87,17 +81,8 @@ private:
     int releases_ = 0;
 };
 
-// The X server must be up before the application connects to it.
 int main(int argc, char** argv) {
-    PrivateXServer server;
-    displayName() = server.display();
-    if (!server.display().isEmpty()) {
-        qputenv("DISPLAY", server.display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication application(argc, argv);
-    AutoRepeatFilterTest test;
-    return QTest::qExec(&test, argc, argv);
+    return execOnPrivateXServer<AutoRepeatFilterTest>(argc, argv);
 }
 
 #include "autoRepeatFilterTest.moc"

@@ -5,27 +5,22 @@
 // beside busy CPUs, where the server's repeats look most like presses.
 #include "widgets/oncePerPress.h"
 #include "support/cpuLoad.h"
-#include "support/xServer.h"
+#include "support/xServerTestMain.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "support/xInput.h" // after the Qt headers
 
-namespace {
-
-QString& displayName() {
-    static QString name;
-    return name;
-}
-
-} // namespace
-
 class OncePerPressTest : public QObject {
     Q_OBJECT
+
+public:
+    explicit OncePerPressTest(QString display) : display_(std::move(display)) {}
 
 private slots:
     void initTestCase() {
@@ -41,8 +36,8 @@ private slots:
         oncePerPress->addKey(Qt::Key_F10);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        if (!displayName().isEmpty()) {
-            input_ = std::make_unique<XInput>(displayName());
+        if (!display_.isEmpty()) {
+            input_ = std::make_unique<XInput>(display_);
             QVERIFY(input_->isOpen());
             input_->focus(static_cast<Window>(window_->winId()));
         } else {
@@ -120,23 +115,15 @@ private slots:
     }
 
 private:
+    QString display_;
     std::unique_ptr<QWidget> window_;
     QPushButton* focus_ = nullptr;
     std::unique_ptr<XInput> input_;
     int actions_ = 0;
 };
 
-// The X server must be up before the application connects to it.
 int main(int argc, char** argv) {
-    PrivateXServer server;
-    displayName() = server.display();
-    if (!server.display().isEmpty()) {
-        qputenv("DISPLAY", server.display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    QApplication application(argc, argv);
-    OncePerPressTest test;
-    return QTest::qExec(&test, argc, argv);
+    return execOnPrivateXServer<OncePerPressTest>(argc, argv);
 }
 
 #include "oncePerPressTest.moc"
