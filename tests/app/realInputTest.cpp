@@ -4,13 +4,13 @@
 // transmitter must be on exactly while PUSH TO TALK is held, whatever the
 // X server's auto-repeat, the program's own windows and the signals do.
 #include "support/cpuLoad.h"
+#include "support/programRun.h"
 #include "support/tracedProgram.h"
 #include "support/xServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,12 +28,6 @@ const QPoint offButtonPlace(376, 11);
 
 bool endsWith(const QStringList& log, const QStringList& tail) {
     return log.size() >= tail.size() && log.mid(log.size() - tail.size()) == tail;
-}
-
-uint16_t freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -129,7 +123,7 @@ private slots:
     // remote control. A signal must still release it and end the run.
     void aSignalEndsTheRunUnderAnErrorBox() {
         QFETCH(int, signal);
-        const uint16_t port = freePort();
+        const uint16_t port = programRun::freePort();
         TracedProgram program(server_.display(), {QStringLiteral("--rigctl-port=%1").arg(port)});
         QFile blocker(program.dir.filePath(QStringLiteral("zelvar")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));

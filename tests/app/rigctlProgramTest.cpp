@@ -7,6 +7,7 @@
 // where the two should agree; and a run whose remote control cannot be had.
 #include "support/loopbackConnection.h"
 #include "support/portLog.h"
+#include "support/programRun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,12 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-uint16_t freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // One blocking loopback connection, usable from any thread.
 class LineClient {
@@ -117,7 +112,7 @@ private:
 // free port, set up on 27200 kHz by its first poll tick.
 class Program {
 public:
-    explicit Program(const QStringList& options = {}) : port(freePort()) {
+    explicit Program(const QStringList& options = {}) : port(programRun::freePort()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -654,7 +649,7 @@ void RigctlProgramTest::sameAsRigctld() {
     if (!compared_) {
         compared_ = std::make_unique<Program>();
         QVERIFY2(compared_->ready(), compared_->errors().constData());
-        const uint16_t port = freePort();
+        const uint16_t port = programRun::freePort();
         rigctld_ = std::make_unique<QProcess>();
         rigctld_->start(QStringLiteral(HAMLIB_RIGCTLD),
                         {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"),
@@ -807,8 +802,8 @@ void RigctlProgramTest::aMissingModuleEndsTheRun() {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.path());
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(
-        copy, {QStringLiteral("--port=sim"), QStringLiteral("--rigctl-port=%1").arg(freePort())});
+    program.start(copy, {QStringLiteral("--port=sim"),
+                         QStringLiteral("--rigctl-port=%1").arg(programRun::freePort())});
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 2);

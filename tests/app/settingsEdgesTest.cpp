@@ -8,6 +8,7 @@
 // large file. Each is met as the operator would meet it: from what the
 // program says, what its windows show, and what its file holds after OFF.
 #include "support/files.h"
+#include "support/programRun.h"
 #include "support/xServer.h"
 
 #include <QDeadlineTimer>
@@ -17,7 +18,6 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,12 +182,6 @@ QList<qint64> processesOn(const QString& display) {
         }
     }
     return found;
-}
-
-uint16_t freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -533,7 +527,7 @@ private slots:
             file += "M" + QByteArray::number(k) + "=" + names[k - 1].toUtf8() + "\n";
         }
         writeFile(path_, file);
-        const uint16_t port = freePort();
+        const uint16_t port = programRun::freePort();
         Run run(server_.display(), configHome(), {QStringLiteral("--rigctl-port=%1").arg(port)});
         QVERIFY2(run.running(), run.said.constData());
         QTcpSocket remote;
