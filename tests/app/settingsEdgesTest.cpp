@@ -37,6 +37,8 @@ const QSize channelDialogSize(401, 275);
 const QPoint displayPlace(268, 20);
 const QPoint okButtonPlace(349, 36);
 constexpr uid_t nobody = 65534;
+const char* const needsNobody = "needs root, and a program other users may run, to run it as "
+                                "another user through setpriv";
 
 // "\141\142..." for printf: any byte through a shell's quotes.
 QByteArray printfEscaped(const QByteArray& bytes) {
@@ -256,6 +258,13 @@ private:
         QVERIFY(::chmod(QFile::encodeName(folder_.path()).constData(), 0755) == 0);
     }
 
+    // Lets an unprivileged user in and makes the settings folders its own.
+    void giveSettingsFoldersToNobody() {
+        openToEveryone();
+        QVERIFY(::chown(base_.constData(), nobody, nobody) == 0);
+        QVERIFY(::chown((base_ + "/zelvar").constData(), nobody, nobody) == 0);
+    }
+
 private slots:
     void initTestCase() {
         if (server_.display().isEmpty()) {
@@ -351,12 +360,9 @@ private slots:
         const bool asNobody = kind == QLatin1String("unreadable");
         if (asNobody) {
             if (!nobodyCanRun()) {
-                QSKIP("needs root, and a program other users may run, to run it as another "
-                      "user through setpriv");
+                QSKIP(needsNobody);
             }
-            openToEveryone();
-            QVERIFY(::chown(base_.constData(), nobody, nobody) == 0);
-            QVERIFY(::chown((base_ + "/zelvar").constData(), nobody, nobody) == 0);
+            giveSettingsFoldersToNobody();
             // Left by a run as root; its process has long ended.
             writeFile(lock, lockText(999999999, "zelvar"));
             QVERIFY(::chmod(lock.constData(), 0600) == 0);
@@ -385,8 +391,7 @@ private slots:
     // program unlocked, and says why with the system's reason.
     void aLockThatCannotBeMadeGivesTheSystemsReason() {
         if (!nobodyCanRun()) {
-            QSKIP("needs root, and a program other users may run, to run it as another user "
-                  "through setpriv");
+            QSKIP(needsNobody);
         }
         openToEveryone();
         writeFile(path_, "[START]\nFREQTIME=27300\n");
@@ -460,12 +465,9 @@ private slots:
         const bool asNobody = kind == QLatin1String("unreadable");
         if (asNobody) {
             if (!nobodyCanRun()) {
-                QSKIP("needs root, and a program other users may run, to run it as another "
-                      "user through setpriv");
+                QSKIP(needsNobody);
             }
-            openToEveryone();
-            QVERIFY(::chown(base_.constData(), nobody, nobody) == 0);
-            QVERIFY(::chown((base_ + "/zelvar").constData(), nobody, nobody) == 0);
+            giveSettingsFoldersToNobody();
             writeFile(path_, settings);
             QVERIFY(::chmod(path_.constData(), 0600) == 0);
         } else if (kind == QLatin1String("folder")) {
