@@ -37,14 +37,6 @@ void started(Station& station) {
     station.log();
 }
 
-QStringList repeat(const QStringList& items, int times) {
-    QStringList all;
-    for (int i = 0; i < times; ++i) {
-        all << items;
-    }
-    return all;
-}
-
 } // namespace
 
 void ReceiveTransmitTest::firstTick_data() {

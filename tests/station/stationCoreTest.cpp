@@ -66,14 +66,6 @@ Range rangeOf(const SliderModel& range) {
     return {range.minimum(), range.maximum(), range.position()};
 }
 
-QStringList repeat(const QStringList& items, int times) {
-    QStringList all;
-    for (int i = 0; i < times; ++i) {
-        all << items;
-    }
-    return all;
-}
-
 } // namespace
 
 namespace QTest {

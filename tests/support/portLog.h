@@ -29,3 +29,12 @@ inline QStringList portLog(const std::vector<uint8_t>& bytes) {
     }
     return log;
 }
+
+// The entries of an expected log, times over: what a run of equal steps logs.
+inline QStringList repeat(const QStringList& entries, int times) {
+    QStringList all;
+    for (int i = 0; i < times; ++i) {
+        all << entries;
+    }
+    return all;
+}
