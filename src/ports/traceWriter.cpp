@@ -103,12 +103,6 @@ std::string writeFailure(const QString& path, int error) {
 
 } // namespace
 
-TraceWriter::FileDescriptor::~FileDescriptor() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
 TraceWriter::TraceWriter(const QString& path, std::string_view header, std::ostream& warnings)
     : path_(path), warnings_(warnings), file_(openTraceFile(path)),
       wakeUp_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {

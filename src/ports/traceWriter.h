@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "radio/descriptor.h"
+
 #include <QString>
 #include <chrono>
 #include <condition_variable>
@@ -46,18 +48,6 @@ public:
     void close(std::string_view last);
 
 private:
-    class FileDescriptor {
-    public:
-        explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-        ~FileDescriptor();
-        FileDescriptor(const FileDescriptor&) = delete;
-        FileDescriptor& operator=(const FileDescriptor&) = delete;
-        int get() const { return fd_; }
-
-    private:
-        int fd_;
-    };
-
     void run();
     // False when the trace has stopped on the way (said then).
     bool writeOut(std::string_view bytes);
@@ -68,8 +58,8 @@ private:
 
     QString path_;
     std::ostream& warnings_;
-    FileDescriptor file_;
-    FileDescriptor wakeUp_; // told when the end begins, to stop waiting on the file
+    Descriptor file_;
+    Descriptor wakeUp_; // told when the end begins, to stop waiting on the file
 
     mutable std::mutex mutex_;
     std::condition_variable work_;

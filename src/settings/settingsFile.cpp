@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settingsFile.h"
 
+#include "radio/descriptor.h"
 #include "radio/systemError.h"
-#include "settings/descriptor.h"
 #include "settings/nativePath.h"
 
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "settings/descriptor.h"
+#include "radio/descriptor.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings/descriptor.h"
+#include "radio/descriptor.h"
 
 #include <cerrno>
 #include <unistd.h>
