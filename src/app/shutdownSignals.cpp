@@ -16,8 +16,6 @@ int signalPipe[2] = {-1, -1};
 // A signal written to the pipe and not yet read: the loop may be held up.
 volatile sig_atomic_t pending = 0;
 
-constexpr std::array<int, 3> shutdownSignals = {SIGTERM, SIGINT, SIGHUP};
-constexpr std::array<int, 5> endingSignals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
 constexpr std::size_t handledCount = shutdownSignals.size() + endingSignals.size();
 // What each signal did before, put back when the run is over.
 std::array<struct sigaction, handledCount> previous{};

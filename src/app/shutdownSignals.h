@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QObject>
+#include <array>
+#include <csignal>
 #include <functional>
 
 class QSocketNotifier;
@@ -20,6 +22,9 @@ class QSocketNotifier;
 // Should the event loop be held up, a second of these signals does not
 // wait for it: the transmitter's last release is made in the handler
 // (lastRelease.h) and the process ends at once.
+inline constexpr std::array<int, 3> shutdownSignals = {SIGTERM, SIGINT, SIGHUP};
+inline constexpr std::array<int, 5> endingSignals = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+
 class ShutdownSignals : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/wiringCheck.h"
 
+#include "app/shutdownSignals.h"
 #include "radio/wiring.h"
 
 #include <array>
@@ -141,12 +142,6 @@ extern "C" void onStopSignal(int signal) {
     stopSignal = signal;
 }
 
-// SIGINT, SIGTERM and SIGHUP stop the check, which then ends as it does. The
-// others whose default ends the process stop it too, so that every line is
-// low first, and then end it as they would have.
-constexpr int stoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int endingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
-
 } // namespace
 
 int runWiringCheck(Port& port, const WiringCheckSetup& setup, std::istream& answers,
@@ -186,11 +181,14 @@ int runWiringCheck(Port& port, const WiringCheckSetup& setup, std::istream& answ
     return 0;
 }
 
+// The signals that shut the program down stop the check, which then ends as
+// it does. Those that end the program as their default does stop it too, so
+// that every line is low first, and then end it as they would have.
 int runWiringCheckOnTerminal(Port& port, bool withTransmitKey) {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    for (const int signal : stoppingSignals) {
+    for (const int signal : shutdownSignals) {
         ::sigaction(signal, &action, nullptr);
     }
     for (const int signal : endingSignals) {
@@ -203,8 +201,7 @@ int runWiringCheckOnTerminal(Port& port, bool withTransmitKey) {
     const int stoppedBy = stopSignal;
     for (const int signal : endingSignals) {
         if (signal == stoppedBy) {
-            std::signal(signal, SIG_DFL);
-            std::raise(signal);
+            endAsSignal(signal);
         }
     }
     return status;
